@@ -1,0 +1,64 @@
+#include "banded_image.h"
+
+#include <algorithm>
+
+void BandedImage::allocate(int width, int height, std::uint8_t fill) {
+    release();
+    width_ = std::max(width, 0);
+    height_ = std::max(height, 0);
+    for (int band = 0; band < 4; ++band) {
+        int rows = height_ - band * kBandRows;
+        if (band < 3) rows = std::min(rows, kBandRows);  // band 3 takes all the rest
+        rows = std::max(rows, 0);
+        if (band == 0 || rows > 0)
+            bands_[band].assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(width_), fill);
+    }
+}
+
+void BandedImage::set_up_picture(int width, int height) { allocate(width, height, kTransparent); }
+
+void BandedImage::set_up_unfilled(int width, int height) { allocate(width, height, 0); }
+
+void BandedImage::set_up_flat() {
+    release();
+    width_ = height_ = kFlatSide;
+    flat_ = true;
+    bands_[0].assign(kFlatSide * kFlatSide, 0);
+}
+
+void BandedImage::release() {
+    for (auto& band : bands_) std::vector<std::uint8_t>().swap(band);
+    width_ = height_ = 0;
+    flat_ = false;
+}
+
+void BandedImage::locate(int row, int& band, int& band_row) {
+    band = 0;
+    band_row = row;
+    while (band < 3 && band_row >= kBandRows) {
+        band_row -= kBandRows;
+        ++band;
+    }
+}
+
+void BandedImage::put(int column, int row, std::uint8_t value) {
+    if (column < 0 || column >= width_ || row < 0 || row >= height_) return;
+    *(this->row(row) + column) = value;
+}
+
+std::uint8_t BandedImage::get(int column, int row) const {
+    if (column < 0 || column >= width_ || row < 0 || row >= height_) return kTransparent;
+    return *(this->row(row) + column);
+}
+
+const std::uint8_t* BandedImage::row(int row) const {
+    if (flat_) return bands_[0].data() + static_cast<std::size_t>(row) * kFlatSide;
+    int band = 0;
+    int band_row = 0;
+    locate(row, band, band_row);
+    return bands_[band].data() + static_cast<std::size_t>(band_row) * static_cast<std::size_t>(width_);
+}
+
+std::uint8_t* BandedImage::row(int row) {
+    return const_cast<std::uint8_t*>(static_cast<const BandedImage&>(*this).row(row));
+}

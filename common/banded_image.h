@@ -1,0 +1,47 @@
+// The decoded pixels of a picture or flat: one palette index per pixel, held
+// in up to four bands of rows (0-49, 50-99, 100-149, 150 and beyond). The
+// exporter decodes pictures into it and the PCX writer reads its rows; the
+// converter decodes PCX images into it and encodes columns from it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class BandedImage {
+public:
+    static constexpr std::uint8_t kTransparent = 247;
+    static constexpr int kBandRows = 50;
+    static constexpr int kFlatSide = 64;
+
+    // A picture: every band filled with the transparent index.
+    void set_up_picture(int width, int height);
+    // The same bands, left at zero, for an image that decoding fills whole.
+    void set_up_unfilled(int width, int height);
+    // A flat: band 0 alone holds all 64 rows of 64 pixels.
+    void set_up_flat();
+    void release();
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    bool is_flat() const { return flat_; }
+
+    // Pixels outside the image are neither stored nor read (get gives the
+    // transparent index for them).
+    void put(int column, int row, std::uint8_t value);
+    std::uint8_t get(int column, int row) const;
+
+    // Start of row r, width() bytes long; row must lie inside the image.
+    const std::uint8_t* row(int row) const;
+    std::uint8_t* row(int row);
+
+private:
+    void allocate(int width, int height, std::uint8_t fill);
+    // Band index and row within the band for an image row.
+    static void locate(int row, int& band, int& band_row);
+
+    std::array<std::vector<std::uint8_t>, 4> bands_;
+    int width_ = 0;
+    int height_ = 0;
+    bool flat_ = false;
+};

@@ -1,0 +1,26 @@
+// The few places where the programs meet the operating system beyond plain
+// files: the start-up directory, the directory listing, and removing and
+// renaming files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Changes the current directory; a failure is ignored.
+void change_directory_quietly(const std::string& directory);
+
+// The value of an environment variable, or the fallback when it is not set.
+std::string environment_or(const char* name, const std::string& fallback);
+
+// Every name in the directory except "." and "..", in sorted byte order.
+std::vector<std::string> directory_names(const std::string& directory);
+
+bool path_exists(const std::string& path);
+bool is_directory(const std::string& path);
+bool remove_file(const std::string& path);
+// Replaces `to` by `from` in one step.
+bool rename_file(const std::string& from, const std::string& to);
+
+}  // namespace platform

@@ -1,0 +1,45 @@
+// Reading an archive: the header check and the directory walk. The walk
+// reads the directory in blocks of its own, so that reading an entry's data
+// in between (which moves the file position) costs no extra directory reads.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "files.h"
+#include "wad_records.h"
+
+// Reads the 12-byte header; nothing when the file is not a WAD archive (bytes
+// 1 to 3 are not "WAD", or the file ends before the 12 bytes).
+std::optional<WadHeader> read_wad_header(InputFile& archive);
+
+class DirectoryWalk {
+public:
+    DirectoryWalk(InputFile& archive, const WadHeader& header);
+
+    // The next record; nothing when the directory ends: the entry count is
+    // reached, a record's name begins with NUL, or the file ends inside a
+    // record.
+    std::optional<WadEntry> next();
+
+    // Index of the record that next() returned last.
+    std::int32_t index() const { return index_ - 1; }
+
+    // True when the walk ended because the file ended inside the directory
+    // (before the entry count was reached and before a NUL name).
+    bool truncated() const { return truncated_; }
+
+private:
+    bool fill();
+
+    InputFile& archive_;
+    std::int32_t entry_count_;
+    std::int64_t next_offset_;  // file offset of the first record not yet buffered
+    std::int32_t index_ = 0;    // records handed out so far
+    std::vector<std::uint8_t> block_;
+    std::size_t block_used_ = 0;
+    std::size_t block_read_ = 0;
+    bool ended_ = false;
+    bool truncated_ = false;
+};

@@ -1,0 +1,61 @@
+// The records of a WAD archive: the 12-byte header, the 16-byte directory
+// record and the 8-byte entry name, with their encoding. Shared by the
+// exporter (which reads archives) and the importer (which reads and writes).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The 8-byte name field. In memory a name is the field's characters up to
+// the first NUL (all 8 when there is none).
+struct EntryName {
+    std::array<std::uint8_t, 8> field{};
+
+    static EntryName from_text(std::string_view text);  // cut to 8, NUL-filled
+    std::string text() const;
+    bool empty() const { return field[0] == 0; }
+    bool operator==(const EntryName&) const = default;
+};
+
+struct WadHeader {
+    static constexpr std::size_t kSize = 12;
+
+    std::array<std::uint8_t, 4> identification{};
+    std::int32_t entry_count = 0;
+    std::int32_t directory_position = 0;
+
+    // Bytes 1 to 3 must be "WAD"; byte 0 tells IWAD from PWAD and is not checked.
+    static bool has_wad_signature(const std::uint8_t* first_four);
+    static WadHeader decode(const std::uint8_t* bytes);
+    void encode(std::uint8_t* bytes) const;
+};
+
+struct WadEntry {
+    static constexpr std::size_t kSize = 16;
+
+    std::int32_t position = 0;
+    std::int32_t size = 0;
+    EntryName name;
+
+    static WadEntry decode(const std::uint8_t* bytes);
+    void encode(std::uint8_t* bytes) const;
+};
+
+// The names that give the directory its structure.
+namespace wad_names {
+inline constexpr std::string_view kPatchStart = "P_START";
+inline constexpr std::string_view kPatchEnd = "P_END";
+inline constexpr std::string_view kFlatStart = "F_START";
+inline constexpr std::string_view kFlatEnd = "F_END";
+inline constexpr std::string_view kSpriteStart = "S_START";
+inline constexpr std::string_view kSpriteEnd = "S_END";
+
+// The ten map entries, in the order of a map raw entry file's section table.
+inline constexpr std::array<std::string_view, 10> kMapSections = {
+    "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
+    "SSECTORS", "NODES", "SECTORS", "REJECT", "BLOCKMAP"};
+
+bool is_map_section(std::string_view name);
+}  // namespace wad_names

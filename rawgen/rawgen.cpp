@@ -1,0 +1,7 @@
+#include "rawgen.h"
+
+#include "console_run.h"
+
+int run_rawgen(const std::vector<std::string>&, Console& console) {
+    return run_program(console, [] { return 0; });
+}

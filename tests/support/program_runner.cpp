@@ -1,0 +1,145 @@
+#include "program_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+std::vector<std::string> child_environment(const RunOptions& options) {
+    std::map<std::string, std::string> env;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        const auto equals = text.find('=');
+        if (equals != std::string::npos) env[text.substr(0, equals)] = text.substr(equals + 1);
+    }
+    for (const auto& name : options.unset_env) env.erase(name);
+    // Sanitizer reports must not hide behind the programs' own status 1.
+    env["ASAN_OPTIONS"] = "exitcode=86:abort_on_error=0:detect_leaks=1";
+    env["UBSAN_OPTIONS"] = "halt_on_error=1:exitcode=87:print_stacktrace=1";
+    for (const auto& [name, value] : options.env) env[name] = value;
+    std::vector<std::string> result;
+    for (const auto& [name, value] : env) result.push_back(name + "=" + value);
+    return result;
+}
+
+}  // namespace
+
+RunResult run_in(const std::string& directory, const std::string& program,
+                 const std::vector<std::string>& args, const RunOptions& options) {
+    std::vector<std::string> argv_text = options.prefix;
+    argv_text.push_back(program);
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& arg : argv_text) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env_text = child_environment(options);
+    std::vector<char*> envp;
+    for (auto& entry : env_text) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    int in_pipe[2], out_pipe[2], err_pipe[2];
+    if (pipe2(in_pipe, O_CLOEXEC) || pipe2(out_pipe, O_CLOEXEC) || pipe2(err_pipe, O_CLOEXEC)) {
+        ADD_FAILURE() << "pipe failed";
+        return {};
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in_pipe[0], 0);
+        dup2(out_pipe[1], 1);
+        dup2(err_pipe[1], 2);
+        if (chdir(directory.c_str()) != 0) _exit(125);
+        execvpe(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    close(in_pipe[0]);
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+
+    RunResult result;
+    // Feed the input and read both outputs without blocking on either.
+    std::size_t written = 0;
+    int in_fd = in_pipe[1];
+    if (options.input.empty()) {
+        close(in_fd);
+        in_fd = -1;
+    } else {
+        fcntl(in_fd, F_SETFL, O_NONBLOCK);
+    }
+    signal(SIGPIPE, SIG_IGN);
+    int open_outputs = 2;
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(static_cast<long>(options.timeout_seconds * 1000));
+    bool timed_out = false;
+    while (open_outputs > 0) {
+        pollfd fds[3] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}, {in_fd, POLLOUT, 0}};
+        const int count = in_fd >= 0 ? 3 : 2;
+        if (poll(fds, count, 100) < 0 && errno != EINTR) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            timed_out = true;
+            kill(pid, SIGKILL);
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd >= 0 && (fds[i].revents & (POLLIN | POLLHUP))) {
+                char buffer[65536];
+                const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+                if (got > 0) {
+                    (i == 0 ? result.out : result.err).append(buffer, static_cast<std::size_t>(got));
+                } else {
+                    close(fds[i].fd);
+                    (i == 0 ? out_pipe[0] : err_pipe[0]) = -1;
+                    --open_outputs;
+                }
+            }
+        }
+        if (in_fd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            const ssize_t sent = write(in_fd, options.input.data() + written, options.input.size() - written);
+            if (sent > 0) written += static_cast<std::size_t>(sent);
+            if (sent < 0 || written == options.input.size()) {
+                close(in_fd);
+                in_fd = -1;
+            }
+        }
+    }
+    if (in_fd >= 0) close(in_fd);
+    if (out_pipe[0] >= 0) close(out_pipe[0]);
+    if (err_pipe[0] >= 0) close(err_pipe[0]);
+    int wait_status = 0;
+    waitpid(pid, &wait_status, 0);
+    if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
+    if (WIFSIGNALED(wait_status)) result.status = 128 + WTERMSIG(wait_status);
+    if (timed_out) ADD_FAILURE() << program << " did not finish in " << options.timeout_seconds << " s";
+    if (result.err.find("Sanitizer") != std::string::npos || result.err.find("runtime error") != std::string::npos)
+        ADD_FAILURE() << program << " reported on standard error:\n" << result.err;
+    if (result.status >= 86 && result.status != 125 && result.status != 127)
+        ADD_FAILURE() << program << " ended with status " << result.status << "\n" << result.err;
+    return result;
+}
+
+RunResult run_wadout(const std::string& directory, const std::vector<std::string>& args,
+                     const RunOptions& options) {
+    RunOptions with_dir = options;
+    if (!with_dir.env.count("WADOUT_DIR")) with_dir.env["WADOUT_DIR"] = directory;
+    return run_in(directory, wadout_exe(), args, with_dir);
+}
+
+RunResult run_rawgen(const std::string& directory, const std::string& answer, const RunOptions& options) {
+    RunOptions with_input = options;
+    with_input.input = answer;
+    return run_in(directory, rawgen_exe(), {}, with_input);
+}
+
+RunResult run_wadput(const std::string& directory, const std::vector<std::string>& args,
+                     const RunOptions& options) {
+    return run_in(directory, wadput_exe(), args, options);
+}

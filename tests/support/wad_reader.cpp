@@ -1,0 +1,48 @@
+#include "wad_reader.h"
+
+#include <cstdlib>
+
+#include "scratch.h"
+
+namespace {
+std::int32_t s32_at(const std::string& bytes, std::size_t offset) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[offset + i]);
+    return static_cast<std::int32_t>(value);
+}
+}  // namespace
+
+std::string ReadWad::data(const ReadRecord& record) const {
+    if (record.size <= 0 || record.position < 0) return {};
+    const auto start = static_cast<std::size_t>(record.position);
+    if (start > bytes.size()) return {};
+    return bytes.substr(start, static_cast<std::size_t>(record.size));
+}
+
+ReadWad read_wad_bytes(const std::string& bytes) {
+    ReadWad wad;
+    wad.bytes = bytes;
+    if (bytes.size() < 12) return wad;
+    wad.identification = bytes.substr(0, 4);
+    wad.entry_count = s32_at(bytes, 4);
+    wad.directory_position = s32_at(bytes, 8);
+    for (std::int64_t i = 0; i < wad.entry_count; ++i) {
+        const std::int64_t offset = static_cast<std::int64_t>(wad.directory_position) + 16 * i;
+        if (offset < 0 || offset + 16 > static_cast<std::int64_t>(bytes.size())) break;
+        const auto at = static_cast<std::size_t>(offset);
+        if (bytes[at + 8] == '\0') break;
+        std::string name = bytes.substr(at + 8, 8);
+        name = name.substr(0, name.find('\0'));
+        wad.records.push_back({s32_at(bytes, at), s32_at(bytes, at + 4), name});
+    }
+    return wad;
+}
+
+ReadWad read_wad_file(const std::string& path) { return read_wad_bytes(read_file(path)); }
+
+std::string freedoom_path(const std::string& name) {
+    for (const std::string dir : {"/usr/share/games/doom/", "/usr/share/doom/", "/usr/local/share/games/doom/"}) {
+        if (file_exists(dir + name)) return dir + name;
+    }
+    return {};
+}

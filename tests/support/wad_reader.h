@@ -1,0 +1,41 @@
+// The tests' own reading of an archive, independent of the programs' code:
+// the header and every record up to the entry count or the first NUL name.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ReadRecord {
+    std::int32_t position;
+    std::int32_t size;
+    std::string name;  // up to the first NUL
+};
+
+struct ReadWad {
+    std::string identification;
+    std::int32_t entry_count = 0;
+    std::int32_t directory_position = 0;
+    std::vector<ReadRecord> records;
+    std::string bytes;  // the whole file
+
+    // The data of one record (empty when it lies outside the file).
+    std::string data(const ReadRecord& record) const;
+};
+
+ReadWad read_wad_bytes(const std::string& bytes);
+ReadWad read_wad_file(const std::string& path);
+
+// The path of a freedoom IWAD (freedoom1.wad or freedoom2.wad) when installed,
+// else empty.
+std::string freedoom_path(const std::string& name);
+
+// Skips the test when the IWAD is missing; on CI (CI set) a missing IWAD fails.
+#define REQUIRE_FREEDOOM(variable, name)                                            \
+    const std::string variable = freedoom_path(name);                               \
+    do {                                                                            \
+        if (variable.empty()) {                                                     \
+            if (std::getenv("CI")) FAIL() << name << " is missing on CI";           \
+            GTEST_SKIP() << name << " is not installed (Debian package freedoom)";  \
+        }                                                                           \
+    } while (0)

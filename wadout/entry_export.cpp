@@ -1,0 +1,54 @@
+#include "entry_export.h"
+
+#include "failure.h"
+
+namespace {
+constexpr std::size_t kMaxBaseName = 15;  // base + 4-character extension fits 19
+}
+
+OutputName output_base_name(const std::string& entry_name, const std::string& alternate_name) {
+    OutputName name;
+    for (char c : entry_name) {
+        switch (c) {
+            case '[': case ']': case '*': case '\\': case ':': case ';':
+            case '/':  // would leave the current directory
+                name.base.push_back('!');
+                name.sanitised = true;
+                break;
+            default:
+                name.base.push_back(c);
+        }
+    }
+    if (!alternate_name.empty()) name.base = alternate_name.substr(0, kMaxBaseName);
+    return name;
+}
+
+OutputName name_output(const EntryExport& entry) {
+    OutputName name = output_base_name(entry.entry_name, entry.settings.alternate_name);
+    if (name.sanitised && !entry.settings.quiet)
+        entry.console.print("Warning WAD entry contains illegal file name characters.\n");
+    return name;
+}
+
+OutputFile create_output(const EntryExport& entry, const std::string& path) {
+    auto file = OutputFile::create(path);
+    if (!file) {
+        if (entry.settings.quiet) throw Failure::silent();
+        throw Failure(format_text("Can't create output file %s", path.c_str()));
+    }
+    return std::move(*file);
+}
+
+std::string past_end_message(const EntryExport& entry) {
+    return format_text("Entry %s runs past the end of %s.", entry.entry_name.c_str(),
+                       entry.settings.wad_file.c_str());
+}
+
+void copy_entry_bytes(const EntryExport& entry, OutputFile& output, std::int64_t count) {
+    if (count <= 0) return;
+    const std::int64_t copied = copy_bytes(entry.archive, output, count);
+    if (copied < count) {
+        output.close();
+        throw Failure(past_end_message(entry));
+    }
+}

@@ -1,0 +1,45 @@
+// What every writer of a selected entry is given, and the pieces they share:
+// the output base name, the warning about replaced characters, creating an
+// output file and copying the entry's bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "console.h"
+#include "export_settings.h"
+#include "files.h"
+#include "wad_records.h"
+
+struct EntryExport {
+    InputFile& archive;  // positioned by the walk at the entry's first data byte
+    const WadEntry& record;
+    const std::string& entry_name;
+    const ExportSettings& settings;
+    Console& console;
+};
+
+struct OutputName {
+    std::string base;
+    bool sanitised = false;  // the entry's own name had characters replaced
+};
+
+// The alternate name when given (cut to 15 characters), else the entry name
+// with '[', ']', '*', '\', ':', ';' and '/' replaced by '!'.
+OutputName output_base_name(const std::string& entry_name, const std::string& alternate_name);
+
+// Makes the output name for the entry and prints the warning when the
+// entry's name had characters replaced (unless -q).
+OutputName name_output(const EntryExport& entry);
+
+// Creates an output file, or fails with "Can't create output file %s"
+// (silent under -q).
+OutputFile create_output(const EntryExport& entry, const std::string& path);
+
+// Copies count bytes of the entry from the archive's current position. When
+// the archive ends first, the bytes that exist are written, the file is
+// closed, and the run fails with a message naming the entry.
+void copy_entry_bytes(const EntryExport& entry, OutputFile& output, std::int64_t count);
+
+// "Entry %s runs past the end of %s." for the entry and the archive.
+std::string past_end_message(const EntryExport& entry);

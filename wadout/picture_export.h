@@ -1,0 +1,24 @@
+// Pictures and flats as PCX images: the picture test, and the export that
+// decodes the entry into a BandedImage, writes the picture header file
+// (pictures only) and has the PCX writer write the image.
+#pragma once
+
+#include <cstdint>
+
+#include "entry_export.h"
+
+struct PictureSize {
+    std::int16_t width = 0;
+    std::int16_t height = 0;
+};
+
+// Reads the width and height at the archive's position (the entry's first
+// byte). True for 1 <= width <= 320 and 1 <= height <= 200; when false the
+// archive is back at the entry's first byte.
+bool picture_test(InputFile& archive, std::int32_t entry_position, PictureSize& size);
+
+// Writes a picture; the archive stands just after the width and height.
+void export_picture(const EntryExport& entry, PictureSize size);
+
+// Writes a flat; the archive stands at the entry's first byte.
+void export_flat(const EntryExport& entry);
