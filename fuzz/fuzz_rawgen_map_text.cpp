@@ -1,0 +1,11 @@
+// A text map file, through the map reader and its data string scanner.
+#include "fuzz_sandbox.h"
+#include "rawgen.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    auto& box = fuzz_sandbox();
+    box.reset();
+    box.write("MAP01.MAP", data, size);
+    box.run(run_rawgen, {}, "Y\n");
+    return 0;
+}

@@ -1,0 +1,11 @@
+// A PCX image without a picture header file, converted as a flat.
+#include "fuzz_sandbox.h"
+#include "rawgen.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    auto& box = fuzz_sandbox();
+    box.reset();
+    box.write("IMAGE.PCX", data, size);
+    box.run(run_rawgen, {}, "Y\n");
+    return 0;
+}

@@ -1,0 +1,12 @@
+// A PCX image with a picture header file, converted as a picture.
+#include "fuzz_sandbox.h"
+#include "rawgen.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    auto& box = fuzz_sandbox();
+    box.reset();
+    box.write("IMAGE.PCX", data, size);
+    box.write("IMAGE.dgh", "2,2,1,-1\r\n");
+    box.run(run_rawgen, {}, "Y\n");
+    return 0;
+}

@@ -1,0 +1,12 @@
+// A WAV file and a music file, converted to sound and music data.
+#include "fuzz_sandbox.h"
+#include "rawgen.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    auto& box = fuzz_sandbox();
+    box.reset();
+    box.write("SOUND.WAV", data, size);
+    box.write("SONG.MUS", data, size);
+    box.run(run_rawgen, {}, "Y\n");
+    return 0;
+}

@@ -1,0 +1,13 @@
+// The exporter's batch list file, read against a small archive.
+#include "fuzz_archive.h"
+#include "fuzz_sandbox.h"
+#include "wadout.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    auto& box = fuzz_sandbox();
+    box.reset();
+    box.write("a.wad", make_archive({{"PLAYPAL", "abc"}, {"E1M1", ""}, {"THINGS", "0123456789"}, {"X", "y"}}));
+    box.write("list.txt", data, size);
+    box.run(run_wadout, {"a.wad", "@list.txt"});
+    return 0;
+}

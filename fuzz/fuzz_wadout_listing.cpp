@@ -1,0 +1,12 @@
+// The archive's header and directory, through the listing (file and screen).
+#include "fuzz_sandbox.h"
+#include "wadout.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    auto& box = fuzz_sandbox();
+    box.reset();
+    box.write("a.wad", data, size);
+    box.run(run_wadout, {"-ldir.txt", "a.wad"});
+    box.run(run_wadout, {"-l", "-m", "a.wad", "T"}, "\n\nq\n");
+    return 0;
+}

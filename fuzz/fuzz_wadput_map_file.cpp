@@ -1,0 +1,13 @@
+// A map raw entry file (section table and data), stored as a map.
+#include "fuzz_archive.h"
+#include "fuzz_sandbox.h"
+#include "wadput.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    auto& box = fuzz_sandbox();
+    box.reset();
+    box.write("M.DRI", data, size);
+    box.write("batch.txt", "M,*\r\n");
+    box.run(run_wadput, {"-n", "batch.txt", "new.wad"});
+    return 0;
+}

@@ -1,0 +1,15 @@
+// A source archive, copied with entries replaced and appended.
+#include "fuzz_archive.h"
+#include "fuzz_sandbox.h"
+#include "wadput.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    auto& box = fuzz_sandbox();
+    box.reset();
+    box.write("A.DRI", "abcd");
+    box.write("batch.txt", "A,THINGS\r\nA,PLAYPAL\r\n");
+    box.write("src.wad", data, size);
+    box.run(run_wadput, {"-r", "batch.txt", "src.wad", "r.wad"});
+    box.run(run_wadput, {"-a", "batch.txt", "src.wad", "a.wad"});
+    return 0;
+}
