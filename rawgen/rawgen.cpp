@@ -1,7 +1,51 @@
+// The converter's driver: banner and confirmation, one sorted walk of the
+// current directory, and the hand-over of each PCX, WAV, MAP and MUS file
+// to its converter. The exit status is 1 when any file was refused.
 #include "rawgen.h"
 
 #include "console_run.h"
+#include "convertible_name.h"
+#include "map_import.h"
+#include "pcx_import.h"
+#include "platform.h"
+#include "sound_import.h"
+
+namespace {
+
+bool confirmed(Console& console) {
+    console.print("RAWGEN - DOOM WAD resource conversion utility 1.1\n");
+    console.print("         Please see RAWGEN.DOC for more information.\n\n");
+    console.print("         Ready to convert files ? (enter 'Y' to begin) : ");
+    const auto answer = console.read_line();
+    return answer && !answer->empty() && ((*answer)[0] == 'Y' || (*answer)[0] == 'y');
+}
+
+bool convert(const ConvertibleName& name, Console& console) {
+    switch (name.kind) {
+        case InputKind::Pcx: return import_pcx(name, console);
+        case InputKind::Wav: return import_wav(name, console);
+        case InputKind::Map: return import_map(name, console);
+        case InputKind::Mus: return import_mus(name, console);
+    }
+    return false;
+}
+
+int convert_directory(Console& console) {
+    console.print("\nReading directory...\n\n");
+    bool all_converted = true;
+    // The names are taken before the walk, so the raw entry files it writes
+    // are never visited.
+    for (const std::string& entry : platform::directory_names(".")) {
+        const auto name = convertible_name(entry);
+        // A subdirectory named like a convertible file is no input: passed over.
+        if (!name || platform::is_directory(entry)) continue;
+        if (!convert(*name, console)) all_converted = false;
+    }
+    return all_converted ? 0 : 1;
+}
+
+}  // namespace
 
 int run_rawgen(const std::vector<std::string>&, Console& console) {
-    return run_program(console, [] { return 0; });
+    return run_program(console, [&console] { return confirmed(console) ? convert_directory(console) : 0; });
 }

@@ -1,0 +1,21 @@
+// Which converter a directory entry goes to: the name is split at its first
+// '.', and the extension after it is matched against PCX, WAV, MAP and MUS
+// without regard to case.
+#pragma once
+
+#include <optional>
+#include <string>
+
+enum class InputKind { Pcx, Wav, Map, Mus };
+
+struct ConvertibleName {
+    InputKind kind;
+    std::string base;   // the name before its first '.'
+    std::string found;  // the whole name, as the directory holds it
+};
+
+// Nothing for a name without '.' or with any other extension.
+std::optional<ConvertibleName> convertible_name(const std::string& name);
+
+// The raw entry file written for a base name.
+inline std::string raw_entry_name(const std::string& base) { return base + ".DRI"; }

@@ -1,0 +1,168 @@
+// Header loop and section readers of the text map import.
+#include "map_import.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "block_reader.h"
+#include "failure.h"
+#include "little_endian.h"
+#include "map_fields.h"
+#include "map_sections.h"
+#include "replacing_file.h"
+#include "scan_data_string.h"
+
+namespace {
+
+constexpr std::size_t kLineChars = 499;
+constexpr std::size_t kTableSize = 8 * kMapSlots;
+
+// A hex digit's value: 'A' to 'F' give 10 to 15, every other character its
+// code minus that of '0'.
+int hex_value(unsigned char c) { return c >= 'A' && c <= 'F' ? c - 'A' + 10 : c - '0'; }
+
+bool is_visible(unsigned char c) { return c >= 33 && c <= 127; }
+
+class MapConversion {
+public:
+    MapConversion(const ConvertibleName& name, InputFile& input, OutputFile& out, Console& console)
+        : name_(name), lines_(input), out_(out), console_(console) {}
+
+    // False, with the message printed, when the text is refused.
+    bool run() {
+        const std::array<std::uint8_t, kTableSize> zeros{};
+        out_.write(zeros.data(), zeros.size());
+        length_ = kTableSize;
+        if (!advance()) return ends_early();
+        for (;;) {
+            bool matched = false;
+            for (const MapSection& section : kMapSections) {
+                if (!current_.starts_with(section.header)) continue;
+                matched = true;
+                if (!read_section(section)) return ends_early();
+            }
+            if (current_.starts_with(kMapEnd)) break;
+            // A line no header matched would be tested again and again.
+            if (!matched) return refuse_line();
+        }
+        std::array<std::uint8_t, kTableSize> table{};
+        for (int slot = 0; slot < kMapSlots; ++slot) {
+            le::put32(&table[4 * slot], positions_[slot]);
+            le::put32(&table[4 * (kMapSlots + slot)], lengths_[slot]);
+        }
+        out_.seek(0);
+        out_.write(table.data(), table.size());
+        return true;
+    }
+
+private:
+    // The next line piece becomes the current line; false at the end.
+    bool advance() {
+        auto line = lines_.line_piece(kLineChars);
+        if (!line) return false;
+        current_ = std::move(*line);
+        return true;
+    }
+
+    // Reads the section's lines up to the next line that begins with '[';
+    // false when the text ends first.
+    bool read_section(const MapSection& section) {
+        const std::uint32_t position = length_;
+        std::uint32_t count = 0;
+        for (;;) {
+            if (!advance()) return false;
+            if (!current_.empty() && current_[0] == '[') break;
+            count += section.letters.empty() ? write_hex_line() : write_record(section);
+        }
+        positions_[section.slot] = position;
+        lengths_[section.slot] = count;
+        console_.print(section.message, static_cast<long>(count));
+        return true;
+    }
+
+    std::uint32_t write_record(const MapSection& section) {
+        const auto fields = scan_data_string(current_, section.letters);
+        std::string record;
+        std::uint8_t bytes[8];
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (section.letters[i] == 'd') {
+                le::put16(bytes, static_cast<std::uint16_t>(fields[i].number));
+                record.append(reinterpret_cast<const char*>(bytes), 2);
+            } else if (section.texts == SectionText::Attributes) {
+                le::put16(bytes, attribute_bits(fields[i].text));
+                record.append(reinterpret_cast<const char*>(bytes), 2);
+            } else {
+                const auto name = name_field(fields[i].text);
+                record.append(reinterpret_cast<const char*>(name.data()), name.size());
+            }
+        }
+        return emit(record.data(), record.size());
+    }
+
+    std::uint32_t write_hex_line() {
+        const auto bytes = hex_line_bytes(current_);
+        return emit(bytes.data(), bytes.size());
+    }
+
+    std::uint32_t emit(const void* data, std::size_t size) {
+        out_.write(data, size);
+        length_ += static_cast<std::uint32_t>(size);
+        return static_cast<std::uint32_t>(size);
+    }
+
+    bool ends_early() {
+        console_.print("Map file %s ends before [END].\n", name_.found.c_str());
+        return false;
+    }
+
+    bool refuse_line() {
+        std::string shown = current_;
+        while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r')) shown.pop_back();
+        console_.print("Map file %s holds a line that is no section header: %s\n", name_.found.c_str(),
+                       shown.c_str());
+        return false;
+    }
+
+    const ConvertibleName& name_;
+    BlockReader lines_;
+    OutputFile& out_;
+    Console& console_;
+    std::string current_;
+    std::uint32_t length_ = 0;
+    std::array<std::uint32_t, kMapSlots> positions_{};
+    std::array<std::uint32_t, kMapSlots> lengths_{};
+};
+
+}  // namespace
+
+std::vector<std::uint8_t> hex_line_bytes(std::string_view line) {
+    std::vector<std::uint8_t> bytes;
+    line = line.substr(0, line.find('\0'));
+    // A line that begins with a space, a control character or a code of 128
+    // or more is skipped.
+    if (line.empty() || !is_visible(static_cast<unsigned char>(line[0]))) return bytes;
+    std::size_t i = 0;
+    // An unpaired last digit (no visible character after it) is dropped.
+    while (i + 1 < line.size() && is_visible(static_cast<unsigned char>(line[i])) &&
+           is_visible(static_cast<unsigned char>(line[i + 1]))) {
+        const int value = hex_value(static_cast<unsigned char>(line[i])) * 16 +
+                          hex_value(static_cast<unsigned char>(line[i + 1]));
+        bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
+        i += 2;
+    }
+    return bytes;
+}
+
+bool import_map(const ConvertibleName& name, Console& console) {
+    console.print("Converting %s... ", name.found.c_str());
+    auto input = InputFile::open(name.found);
+    if (!input) throw Failure("Can't open files.");
+    auto output = ReplacingFile::create(raw_entry_name(name.base));
+    if (!output) throw Failure("Can't open files.");
+    console.print("\n");
+    MapConversion conversion(name, *input, output->out(), console);
+    if (!conversion.run()) return false;
+    output->commit();
+    return true;
+}

@@ -1,0 +1,19 @@
+// The MAP converter: a text map file becomes one map raw entry file, an
+// 80-byte table of ten section positions and lengths followed by the
+// sections' records, written to base + ".DRI".
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "console.h"
+#include "convertible_name.h"
+
+// True when the raw entry file was written; false when the text was refused
+// (it ends before "[END]", or holds a line where a section header is due
+// that is no header). A record line with too few fields throws.
+bool import_map(const ConvertibleName& name, Console& console);
+
+// The bytes of one hexadecimal line of BLOCKMAP or REJECT (empty for a line
+// that is skipped).
+std::vector<std::uint8_t> hex_line_bytes(std::string_view line);

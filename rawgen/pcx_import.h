@@ -1,0 +1,11 @@
+// The PCX converter: a PCX image becomes a picture when a picture header file
+// (base + ".DGH", any case of the extension) stands beside it, else a 64 x 64
+// flat; the data is written to base + ".DRI".
+#pragma once
+
+#include "console.h"
+#include "convertible_name.h"
+
+// True when the raw entry file was written; false when the image was refused
+// ("Can't convert PCX file."). Fatal errors throw.
+bool import_pcx(const ConvertibleName& name, Console& console);

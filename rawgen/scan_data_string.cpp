@@ -1,0 +1,50 @@
+// The field rules of the data string scanner.
+#include "scan_data_string.h"
+
+#include "failure.h"
+
+namespace {
+
+// Control characters (below 31) and codes of 128 and above end a field, as
+// the ',' does; CR and LF are among them.
+bool ends_field(unsigned char c) { return c == ',' || c < 31 || c >= 128; }
+
+// An optional sign, then digits up to the first non-digit; the value is kept
+// in 32 bits (wrapping), of which the low 16 are the field.
+std::int16_t decimal_field(const std::string& text) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    std::uint32_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = value * 10u + static_cast<std::uint32_t>(text[i] - '0');
+    if (negative) value = 0u - value;
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFFu));
+}
+
+}  // namespace
+
+std::string scanning_error_message(std::string_view line) {
+    return "Error in scanning data string\n" + std::string(line);
+}
+
+std::vector<ScannedField> scan_data_string(std::string_view line, std::string_view letters) {
+    // The text ends at a NUL, as a C string does.
+    line = line.substr(0, line.find('\0'));
+    std::vector<ScannedField> fields(letters.size());
+    std::size_t position = 0;
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        if (position >= line.size()) throw Failure(scanning_error_message(line));
+        std::string collected;
+        while (position < line.size() && !ends_field(static_cast<unsigned char>(line[position]))) {
+            const char c = line[position++];
+            if (c != ' ' && collected.size() < kFieldRoom) collected.push_back(c);
+        }
+        if (letters[i] == 'd')
+            fields[i].number = decimal_field(collected);
+        else
+            fields[i].text = std::move(collected);
+        if (position < line.size()) ++position;  // over the ',' or control character
+    }
+    return fields;
+}

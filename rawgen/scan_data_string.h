@@ -1,0 +1,25 @@
+// Splits a comma-separated text line into numbers and texts by a string of
+// format letters: 'd' makes a field a 16-bit number, any other letter a text.
+// Used for the record lines of text map files and for picture header files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct ScannedField {
+    std::int16_t number = 0;  // for 'd' fields: the low 16 bits of the value
+    std::string text;         // for other fields: the collected characters
+};
+
+// A field keeps at most this many characters once its spaces are dropped;
+// the rest of a longer one is passed over.
+inline constexpr std::size_t kFieldRoom = 39;
+
+// One result per letter. A line with too few fields throws the Failure
+// "Error in scanning data string" followed by the line as it was read.
+std::vector<ScannedField> scan_data_string(std::string_view line, std::string_view letters);
+
+// The error message for a line that holds too few fields.
+std::string scanning_error_message(std::string_view line);
