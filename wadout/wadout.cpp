@@ -1,7 +1,26 @@
 #include "wadout.h"
 
+#include "archive_opening.h"
+#include "batch_list.h"
+#include "command_line.h"
 #include "console_run.h"
+#include "entry_walk.h"
+#include "listing.h"
+#include "platform.h"
 
-int run_wadout(const std::vector<std::string>&, Console& console) {
-    return run_program(console, [] { return 0; });
+int run_wadout(const std::vector<std::string>& args, Console& console) {
+    return run_program(console, [&] {
+        // The fixed start-up directory; the run goes on where it is when it
+        // cannot be entered.
+        platform::change_directory_quietly(platform::environment_or("WADOUT_DIR", "/doom2"));
+        ExportSettings settings = read_command_line(args);
+        // The batch list is read, and its faults reported, before the archive is opened.
+        if (settings.batch_run) settings.batch_names = read_batch_list(settings.batch_file);
+        OpenArchive archive = open_archive(settings);
+        if (settings.list)
+            list_directory(archive.file, archive.header, settings, console);
+        else
+            export_entries(archive.file, archive.header, settings, console);
+        return 0;
+    });
 }

@@ -1,0 +1,15 @@
+// Opening the archive named on the command line and checking its header.
+#pragma once
+
+#include "export_settings.h"
+#include "files.h"
+#include "wad_records.h"
+
+struct OpenArchive {
+    InputFile file;
+    WadHeader header;
+};
+
+// Opens the WAD file read-only and reads its header; fails with "Unable to
+// open %s" or "Not a DOOM wad file." (both silent under -q).
+OpenArchive open_archive(const ExportSettings& settings);

@@ -1,0 +1,13 @@
+// The batch list file of a batch run (@file): read in pieces of at most 19
+// characters, each piece trimmed at its end and kept as one upper-case name.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Reads the names of the batch list file; fails with the message of the
+// first fault (cannot open, a name over 8 characters, no names, too many).
+std::vector<std::string> read_batch_list(const std::string& path);
+
+// The names in the bytes of a batch list file (the same rules, for tests).
+std::vector<std::string> batch_names_from(const std::string& bytes);

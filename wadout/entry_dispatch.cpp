@@ -1,0 +1,25 @@
+#include "entry_dispatch.h"
+
+#include "picture_export.h"
+#include "raw_export.h"
+#include "sound_export.h"
+
+namespace {
+bool begins_with(const std::string& name, const char* two) { return name.compare(0, 2, two) == 0; }
+}  // namespace
+
+void dispatch_entry(const EntryExport& entry, const Sections& sections) {
+    if (!entry.settings.convert) return export_raw(entry);
+    if (sections.flat) return export_flat(entry);
+    PictureSize size;
+    if (sections.patch || sections.sprite) {
+        if (picture_test(entry.archive, entry.record.position, size)) return export_picture(entry, size);
+        return export_raw(entry);
+    }
+    SoundHeader sound{};
+    if (begins_with(entry.entry_name, "DS") && sound_test(entry.archive, entry.record.position, sound))
+        return export_sound(entry, sound);
+    if (begins_with(entry.entry_name, "D_")) return export_music(entry);
+    if (picture_test(entry.archive, entry.record.position, size)) return export_picture(entry, size);
+    export_raw(entry);
+}

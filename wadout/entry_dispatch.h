@@ -1,0 +1,14 @@
+// Chooses the writer for a selected entry by the convert flag, the section it
+// lies in, its name and what the picture and sound tests find in its data.
+#pragma once
+
+#include "entry_export.h"
+
+struct Sections {
+    bool patch = false;
+    bool flat = false;
+    bool sprite = false;
+};
+
+// The archive stands at the entry's first data byte.
+void dispatch_entry(const EntryExport& entry, const Sections& sections);

@@ -1,0 +1,148 @@
+#include "entry_walk.h"
+
+#include <optional>
+#include <unordered_set>
+
+#include "entry_dispatch.h"
+#include "failure.h"
+#include "map_export.h"
+#include "wad_directory.h"
+
+namespace {
+
+struct MapMarker {
+    std::int32_t index;
+    std::string name;
+};
+
+class EntryWalk {
+public:
+    EntryWalk(InputFile& archive, const ExportSettings& settings, Console& console)
+        : archive_(archive),
+          settings_(settings),
+          console_(console),
+          batch_(settings.batch_names.begin(), settings.batch_names.end()) {}
+
+    // Runs the walk; true when something was exported or a map was begun.
+    bool run(const WadHeader& header);
+
+private:
+    enum class Step { next, stop };
+
+    Step handle(const WadEntry& entry, std::int32_t index);
+    Step handle_in_map(const WadEntry& entry);
+    bool switch_section(const std::string& name);
+    bool selected_as_map(const std::string& name) const;
+    bool selected(const std::string& name) const;
+    bool in_batch(const std::string& name) const { return batch_.count(name) != 0; }
+    // Without -m and without a batch list the walk ends at the first find.
+    bool single_find_done() const { return found_ && !settings_.match && !settings_.batch_run; }
+    void export_entry(const WadEntry& entry, const std::string& name);
+
+    InputFile& archive_;
+    const ExportSettings& settings_;
+    Console& console_;
+    std::unordered_set<std::string> batch_;
+    Sections sections_;
+    std::optional<MapMarker> marker_;
+    std::optional<MapExport> map_;
+    bool found_ = false;
+};
+
+bool EntryWalk::run(const WadHeader& header) {
+    DirectoryWalk walk(archive_, header);
+    while (const auto entry = walk.next()) {
+        if (map_ && handle_in_map(*entry) == Step::stop) break;
+        if (map_) continue;  // the entry was a section of the open map
+        if (handle(*entry, walk.index()) == Step::stop) break;
+    }
+    // The directory ended inside a map.
+    if (map_) {
+        map_->finish();
+        map_.reset();
+    }
+    return found_;
+}
+
+// A map entry becomes a section of the open map; any other entry ends the
+// map, and then the walk too unless a batch list is being worked through.
+EntryWalk::Step EntryWalk::handle_in_map(const WadEntry& entry) {
+    if (wad_names::is_map_section(entry.name.text())) {
+        map_->write_section(archive_, entry);
+        return Step::next;
+    }
+    map_->finish();
+    map_.reset();
+    return settings_.batch_run ? Step::next : Step::stop;
+}
+
+EntryWalk::Step EntryWalk::handle(const WadEntry& entry, std::int32_t index) {
+    const std::string name = entry.name.text();
+    if (switch_section(name)) return Step::next;  // markers are never exported
+
+    if (entry.size == 0 && selected_as_map(name)) {
+        marker_ = MapMarker{index, name};
+        return Step::next;
+    }
+    if (name == "THINGS" && marker_ && marker_->index == index - 1) {
+        map_.emplace(marker_->name, settings_, console_);
+        found_ = true;
+        map_->write_section(archive_, entry);
+        return Step::next;
+    }
+    if (entry.size == 0) return Step::next;
+
+    if (selected(name)) {
+        // A start position picks one of several single entries of that name.
+        const bool other_position = !settings_.batch_run && settings_.start_position != 0 &&
+                                    entry.position != settings_.start_position;
+        if (other_position) return Step::next;
+        export_entry(entry, name);
+    }
+    return single_find_done() ? Step::stop : Step::next;
+}
+
+bool EntryWalk::switch_section(const std::string& name) {
+    using namespace wad_names;
+    if (name == kPatchStart || name == kPatchEnd) sections_.patch = name == kPatchStart;
+    else if (name == kFlatStart || name == kFlatEnd) sections_.flat = name == kFlatStart;
+    else if (name == kSpriteStart || name == kSpriteEnd) sections_.sprite = name == kSpriteStart;
+    else return false;
+    return true;
+}
+
+bool EntryWalk::selected_as_map(const std::string& name) const {
+    if (settings_.batch_run) return in_batch(name);
+    return !settings_.match && name == settings_.entry_argument;
+}
+
+bool EntryWalk::selected(const std::string& name) const {
+    const std::string& argument = settings_.entry_argument;
+    if (!settings_.match && name == argument) return true;
+    if (settings_.match && name.compare(0, argument.size(), argument) == 0) return true;
+    if ((argument == "F_" && sections_.flat) || (argument == "P_" && sections_.patch) ||
+        (argument == "S_" && sections_.sprite))
+        return true;
+    return settings_.batch_run && in_batch(name);
+}
+
+void EntryWalk::export_entry(const WadEntry& entry, const std::string& name) {
+    found_ = true;
+    archive_.seek(entry.position);
+    dispatch_entry(EntryExport{archive_, entry, name, settings_, console_}, sections_);
+}
+
+}  // namespace
+
+void export_entries(InputFile& archive, const WadHeader& header, const ExportSettings& settings,
+                    Console& console) {
+    if (settings.entry_argument.empty()) {
+        if (settings.quiet) throw Failure::silent();
+        throw Failure("You must specify a full/partial WAD entry.");
+    }
+    EntryWalk walk(archive, settings, console);
+    if (!walk.run(header)) {
+        if (settings.quiet) throw Failure::silent();
+        throw Failure(format_text("Can't locate entry %s", settings.entry_argument.c_str()));
+    }
+}

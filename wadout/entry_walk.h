@@ -1,0 +1,14 @@
+// The export walk: reads the directory record by record, follows the marked
+// sections, recognises the selected maps, selects entries by name, prefix,
+// section, batch list and start position, and hands each one to its writer.
+#pragma once
+
+#include "console.h"
+#include "export_settings.h"
+#include "files.h"
+#include "wad_records.h"
+
+// Fails with "Can't locate entry %s" (silent under -q) when nothing was
+// exported, and with the writers' own failures.
+void export_entries(InputFile& archive, const WadHeader& header, const ExportSettings& settings,
+                    Console& console);

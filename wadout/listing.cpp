@@ -1,0 +1,78 @@
+#include "listing.h"
+
+#include <optional>
+
+#include "failure.h"
+#include "wad_directory.h"
+
+namespace {
+
+constexpr int kPageRows = 21;
+constexpr const char* kHeading = "No.   Entry           Size    Position";
+constexpr const char* kRule = "----  --------  ----------  ----------";
+
+bool passes_filter(const std::string& name, const ExportSettings& settings) {
+    const std::string& filter = settings.entry_argument;
+    if (filter.empty()) return true;
+    if (settings.match) return name.compare(0, filter.size(), filter) == 0;
+    return name == filter;
+}
+
+std::string row_text(std::int32_t number, const WadEntry& entry) {
+    return format_text("%4ld  %-8s  %10ld  %10ld", static_cast<long>(number), entry.name.text().c_str(),
+                       static_cast<long>(entry.size), static_cast<long>(entry.position));
+}
+
+// The rows on the screen, with the heading on top of every page and a prompt
+// after every full page. True when the user asked to stop.
+class ScreenListing {
+public:
+    explicit ScreenListing(Console& console) : console_(console) {}
+
+    bool add(const std::string& row) {
+        if (page_rows_ == 0) console_.print("%s\n%s\n", kHeading, kRule);
+        console_.print("%s\n", row.c_str());
+        if (++page_rows_ < kPageRows) return false;
+        console_.print("\nPress ENTER to continue, Q to quit...");
+        const auto answer = console_.read_line();
+        // The end of input counts as Q: there is nobody left to answer.
+        if (!answer || (!answer->empty() && (answer->front() == 'q' || answer->front() == 'Q'))) return true;
+        page_rows_ = 0;
+        return false;
+    }
+
+private:
+    Console& console_;
+    int page_rows_ = 0;
+};
+
+}  // namespace
+
+void list_directory(InputFile& archive, const WadHeader& header, const ExportSettings& settings,
+                    Console& console) {
+    std::optional<OutputFile> file;
+    if (!settings.listing_file.empty()) {
+        file = OutputFile::create(settings.listing_file);
+        if (!file) {
+            if (settings.quiet) throw Failure::silent();
+            throw Failure(format_text("could not create directory file %s.", settings.listing_file.c_str()));
+        }
+    }
+    ScreenListing screen(console);
+    // A directory cut short by the end of the file ends with its last whole
+    // record: nothing that was not read is listed.
+    DirectoryWalk walk(archive, header);
+    std::int32_t listed = 0;
+    while (const auto entry = walk.next()) {
+        if (!passes_filter(entry->name.text(), settings)) continue;
+        const std::string row = row_text(listed + 1, *entry);
+        ++listed;
+        if (file) {
+            if (listed == 1) file->write_text(std::string(kHeading) + "\r\n" + kRule + "\r\n");
+            file->write_text(row + "\r\n");
+        } else if (screen.add(row)) {
+            break;
+        }
+    }
+    if (file) file->close();
+}

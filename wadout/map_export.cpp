@@ -1,0 +1,49 @@
+#include "map_export.h"
+
+#include <algorithm>
+
+#include "entry_export.h"
+#include "failure.h"
+#include "map_records.h"
+
+namespace {
+
+OutputFile create_map_file(const std::string& name, const ExportSettings& settings) {
+    auto file = OutputFile::create(name);
+    if (!file) {
+        if (settings.quiet) throw Failure::silent();
+        throw Failure(format_text("Unable to create file %s.", name.c_str()));
+    }
+    return std::move(*file);
+}
+
+}  // namespace
+
+std::string map_file_name(const std::string& marker_name) {
+    std::string name = marker_name;
+    std::replace(name.begin(), name.end(), '/', '!');  // never leave the current directory
+    return name + ".MAP";
+}
+
+MapExport::MapExport(const std::string& marker_name, const ExportSettings& settings, Console& console)
+    : file_name_(map_file_name(marker_name)),
+      file_(create_map_file(file_name_, settings)),
+      settings_(settings),
+      console_(console) {}
+
+void MapExport::write_section(InputFile& archive, const WadEntry& entry) {
+    const std::string name = entry.name.text();
+    archive.seek(entry.position);
+    if (!write_map_section(name, archive, entry.size, file_)) {
+        file_.close();
+        throw Failure(past_end_message(EntryExport{archive, entry, name, settings_, console_}));
+    }
+    // Printed also under -q.
+    console_.print("Wrote %s (%ld bytes)\n", name.c_str(), static_cast<long>(entry.size));
+}
+
+void MapExport::finish() {
+    file_.write_text("[END]\r\n");
+    file_.close();
+    console_.print("Generated map file %s.\n", file_name_.c_str());
+}

@@ -1,0 +1,37 @@
+// The map export run: one text map file per map, a section per map entry in
+// directory order, ended by the "[END]" line.
+#pragma once
+
+#include <string>
+
+#include "console.h"
+#include "export_settings.h"
+#include "files.h"
+#include "wad_records.h"
+
+class MapExport {
+public:
+    // Creates the text map file named after the map's marker ('/' becomes
+    // '!'); fails with "Unable to create file %s." (silent under -q).
+    MapExport(const std::string& marker_name, const ExportSettings& settings, Console& console);
+
+    const std::string& file_name() const { return file_name_; }
+
+    // Writes the section of a map entry (one of the ten map entry names).
+    // When the archive ends inside it, the whole records that were there are
+    // written, the file is closed without "[END]" and the run fails naming
+    // the entry.
+    void write_section(InputFile& archive, const WadEntry& entry);
+
+    // Writes "[END]", closes the file and reports it.
+    void finish();
+
+private:
+    std::string file_name_;
+    OutputFile file_;
+    const ExportSettings& settings_;
+    Console& console_;
+};
+
+// The text map file's name for a map marker.
+std::string map_file_name(const std::string& marker_name);

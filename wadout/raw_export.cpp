@@ -1,0 +1,21 @@
+#include "raw_export.h"
+
+namespace {
+
+// Copies the entry's bytes from the archive's position (its first data byte).
+void export_unchanged(const EntryExport& entry, const char* extension) {
+    const OutputName name = name_output(entry);
+    const std::string path = name.base + extension;
+    OutputFile output = create_output(entry, path);
+    // A negative size gives an empty file; the message still shows the size.
+    copy_entry_bytes(entry, output, entry.record.size);
+    output.close();
+    if (!entry.settings.quiet)
+        entry.console.print("Wrote %ld bytes to %s.\n", static_cast<long>(entry.record.size), path.c_str());
+}
+
+}  // namespace
+
+void export_raw(const EntryExport& entry) { export_unchanged(entry, ".DRI"); }
+
+void export_music(const EntryExport& entry) { export_unchanged(entry, ".MUS"); }

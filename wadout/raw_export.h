@@ -1,0 +1,8 @@
+// The writers that copy an entry unchanged: the raw entry file (.DRI) and,
+// with -c for names beginning with D_, the music file (.MUS).
+#pragma once
+
+#include "entry_export.h"
+
+void export_raw(const EntryExport& entry);
+void export_music(const EntryExport& entry);
