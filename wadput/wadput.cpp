@@ -1,7 +1,65 @@
+// The run of wadput: argument check, opening the files in a fixed order,
+// reading the batch table, one builder, finish. Any failure after the new
+// WAD was created removes it again, and the work file never outlives a run.
 #include "wadput.h"
 
-#include "console_run.h"
+#include <optional>
 
-int run_wadput(const std::vector<std::string>&, Console& console) {
-    return run_program(console, [] { return 0; });
+#include "batch_table.h"
+#include "command_line.h"
+#include "console_run.h"
+#include "failure.h"
+#include "files.h"
+#include "new_mode.h"
+#include "new_wad.h"
+#include "source_copy.h"
+#include "work_file.h"
+
+namespace {
+
+// The test for an existing new WAD opens it for reading and writing, as the
+// creation would; a file that is there but cannot be opened so is refused
+// by the exclusive creation instead ("Can't create new WAD file").
+bool opens_for_update(const std::string& path) {
+    return FileHandle(std::fopen(path.c_str(), "r+b")) != nullptr;
+}
+
+int run(const std::vector<std::string>& args, Console& console) {
+    const auto settings = parse_command_line(args);
+    if (!settings) {
+        print_usage(console);
+        throw Failure::silent();
+    }
+
+    std::optional<InputFile> batch = InputFile::open(settings->batch_path);
+    if (!batch) throw Failure(format_text("Can't open batch file %s", settings->batch_path.c_str()));
+
+    std::optional<InputFile> source;
+    if (settings->mode != ImportMode::create) {
+        source = InputFile::open(settings->source_path);
+        if (!source) throw Failure(format_text("Can't open WAD file %s", settings->source_path.c_str()));
+    }
+
+    if (opens_for_update(settings->new_wad_path))
+        throw Failure(format_text("Will not overwrite existing file %s", settings->new_wad_path.c_str()));
+    WorkFile::refuse_if_present();
+
+    NewWad wad(settings->new_wad_path);
+
+    const BatchTable table = read_batch_table(*batch);
+    batch.reset();
+    if (table.empty()) throw Failure("No entries in batch file");
+
+    if (settings->mode == ImportMode::create)
+        build_new(table, wad, console);
+    else
+        build_from_source(settings->mode, *source, table, wad, console);
+    wad.finish();
+    return 0;
+}
+
+}  // namespace
+
+int run_wadput(const std::vector<std::string>& args, Console& console) {
+    return run_program(console, [&] { return run(args, console); });
 }

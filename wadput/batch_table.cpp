@@ -1,0 +1,76 @@
+// Reading the batch file: pieces of at most 99 characters (up to and
+// including a line feed), each handled as a line of its own; a piece's text
+// ends at its first NUL byte.
+#include "batch_table.h"
+
+#include <cstdint>
+
+#include "failure.h"
+
+namespace {
+
+// Hands out the batch file in pieces, reading it in blocks.
+class PieceReader {
+public:
+    explicit PieceReader(InputFile& file) : file_(file) {}
+
+    // The next piece, or false at the end of the file.
+    bool next(std::string& piece) {
+        piece.clear();
+        while (piece.size() < kBatchPieceLength) {
+            if (used_ == filled_ && !refill()) break;
+            const char c = block_[used_++];
+            piece.push_back(c);
+            if (c == '\n') break;
+        }
+        if (piece.empty()) return false;
+        const auto nul = piece.find('\0');
+        if (nul != std::string::npos) piece.resize(nul);
+        return true;
+    }
+
+private:
+    bool refill() {
+        filled_ = file_.read(block_, sizeof block_);
+        used_ = 0;
+        return filled_ > 0;
+    }
+
+    InputFile& file_;
+    char block_[4096];
+    std::size_t filled_ = 0;
+    std::size_t used_ = 0;
+};
+
+bool is_blank(char c) { return static_cast<std::int8_t>(c) <= 32; }
+
+}  // namespace
+
+void right_trim(std::string& text) {
+    std::size_t length = text.size();
+    while (length > 1 && is_blank(text[length - 1])) --length;
+    text.resize(length);
+}
+
+BatchTable read_batch_table(InputFile& batch) {
+    BatchTable table;
+    PieceReader reader(batch);
+    std::string line;
+    while (reader.next(line)) {
+        right_trim(line);
+        const auto comma = line.find(',');
+        if (comma == std::string::npos) break;
+        BatchLine entry{line.substr(0, comma), line.substr(comma + 1)};
+        right_trim(entry.file);
+        right_trim(entry.entry);
+        if (entry.file.empty()) break;
+        if (entry.entry.empty() || entry.file.size() > kMaxBatchField || entry.entry.size() > kMaxBatchField)
+            throw Failure("Data error in batch file");
+        // The table's size is part of the format; a longer list is refused
+        // rather than cut.
+        if (table.size() == kMaxBatchLines)
+            throw Failure(format_text("Too many lines in batch file (more than %zu)", kMaxBatchLines));
+        table.push_back(std::move(entry));
+    }
+    return table;
+}

@@ -1,0 +1,24 @@
+// The importer's command line: which mode runs and which files it names,
+// and the usage text shown when the arguments do not fit.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console.h"
+
+enum class ImportMode { replace, append, create };
+
+struct ImportSettings {
+    ImportMode mode = ImportMode::create;
+    std::string batch_path;
+    std::string source_path;  // replace and append mode only
+    std::string new_wad_path;
+};
+
+// The settings, or nothing when the arguments break a rule. Paths are taken
+// whole, whatever their length.
+std::optional<ImportSettings> parse_command_line(const std::vector<std::string>& args);
+
+void print_usage(Console& console);

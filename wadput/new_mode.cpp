@@ -1,0 +1,11 @@
+// New mode writes the placeholder "PWAD", 0, 0 and stores every batch line.
+#include "new_mode.h"
+
+#include "store_entry.h"
+
+void build_new(const BatchTable& table, NewWad& wad, Console& console) {
+    WadHeader placeholder;
+    placeholder.identification = {'P', 'W', 'A', 'D'};
+    wad.write_placeholder(placeholder);
+    for (const BatchLine& line : table) store_entry(wad, line.file + ".DRI", line.entry, console);
+}

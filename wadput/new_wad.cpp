@@ -1,0 +1,71 @@
+// Writing the new WAD. Positions and sizes of the archive are signed 32-bit
+// fields, so data that would reach past 2 GB is refused instead of being
+// given positions that wrap.
+#include "new_wad.h"
+
+#include <limits>
+
+#include "failure.h"
+#include "platform.h"
+
+namespace {
+
+constexpr std::int64_t kLargestPosition = std::numeric_limits<std::int32_t>::max();
+
+OutputFile create_exclusively(const std::string& path) {
+    auto file = OutputFile::create_new(path);
+    if (!file) throw Failure(format_text("Can't create new WAD file %s", path.c_str()));
+    return std::move(*file);
+}
+
+std::string too_large_message(const std::string& path) {
+    return format_text("New WAD file %s would be larger than 2 GB", path.c_str());
+}
+
+}  // namespace
+
+NewWad::RemoveUnlessKept::~RemoveUnlessKept() {
+    if (!keep) platform::remove_file(path);
+}
+
+NewWad::NewWad(const std::string& path)
+    : path_(path), file_(create_exclusively(path)), guard_{path}, work_() {}
+
+NewWad::~NewWad() = default;
+
+void NewWad::write_placeholder(const WadHeader& header) {
+    header_ = header;
+    std::uint8_t bytes[WadHeader::kSize];
+    header_.encode(bytes);
+    file_.write(bytes, sizeof bytes);
+    data_end_ = WadHeader::kSize;
+}
+
+std::int64_t NewWad::append_data(InputFile& from, std::int64_t count) {
+    if (count > kLargestPosition - data_end_) throw Failure(too_large_message(path_));
+    const std::int64_t copied = copy_bytes(from, file_, count);
+    data_end_ += copied;
+    return copied;
+}
+
+std::int64_t NewWad::append_rest(InputFile& from) {
+    const std::int64_t room = kLargestPosition - data_end_;
+    // One byte more than fits tells an input that is too large.
+    const std::int64_t copied = copy_bytes(from, file_, room + 1);
+    if (copied > room) throw Failure(too_large_message(path_));
+    data_end_ += copied;
+    return copied;
+}
+
+void NewWad::finish() {
+    const std::int64_t records = work_.copy_to(file_);
+    if (records > kLargestPosition) throw Failure(too_large_message(path_));
+    header_.entry_count = static_cast<std::int32_t>(records);
+    header_.directory_position = static_cast<std::int32_t>(data_end_);
+    std::uint8_t bytes[WadHeader::kSize];
+    header_.encode(bytes);
+    file_.seek(0);
+    file_.write(bytes, sizeof bytes);
+    file_.close();
+    guard_.keep = true;
+}

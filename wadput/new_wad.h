@@ -1,0 +1,55 @@
+// The WAD being written: header placeholder at 0, entry data from byte 12
+// with no gaps, the directory (collected in the work file) at the end. The
+// file is created exclusively and removed again unless finish() completed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "files.h"
+#include "wad_records.h"
+#include "work_file.h"
+
+class NewWad {
+public:
+    // Creates the file (never over an existing one), then the work file.
+    explicit NewWad(const std::string& path);
+    ~NewWad();
+    NewWad(const NewWad&) = delete;
+    NewWad& operator=(const NewWad&) = delete;
+
+    const std::string& path() const { return path_; }
+
+    // Writes the header that finish() later completes; data follows it.
+    void write_placeholder(const WadHeader& header);
+
+    // Where the next entry's data starts.
+    std::int32_t data_end() const { return static_cast<std::int32_t>(data_end_); }
+
+    // Copies count bytes from the input's current position; returns how
+    // many arrived (fewer when the input ends first).
+    std::int64_t append_data(InputFile& from, std::int64_t count);
+    // Copies the input from its current position to its end.
+    std::int64_t append_rest(InputFile& from);
+
+    void add_record(const WadEntry& record) { work_.append(record); }
+
+    // Appends the directory, completes the header and closes the file.
+    void finish();
+
+private:
+    // Removes the new WAD when the run ends before finish(). Declared before
+    // the work file, so a work file that cannot be created removes it too.
+    struct RemoveUnlessKept {
+        std::string path;
+        bool keep = false;
+        ~RemoveUnlessKept();
+    };
+
+    std::string path_;
+    OutputFile file_;
+    RemoveUnlessKept guard_;
+    WorkFile work_;
+    WadHeader header_;
+    std::int64_t data_end_ = 0;
+};

@@ -1,0 +1,86 @@
+// The walk over the source directory and copy entry. The new WAD keeps the
+// source's 12 header bytes as its placeholder, so its identification (IWAD
+// or PWAD) is the source's. Records whose data lies outside the source file
+// are reported, never padded.
+#include "source_copy.h"
+
+#include <unordered_map>
+
+#include "failure.h"
+#include "store_entry.h"
+#include "wad_directory.h"
+
+namespace {
+
+// Entry name -> first batch slot with that name (the first slot wins).
+using ReplacementIndex = std::unordered_map<std::string, std::size_t>;
+
+ReplacementIndex index_by_entry_name(const BatchTable& table) {
+    ReplacementIndex index;
+    for (std::size_t slot = 0; slot < table.size(); ++slot) index.try_emplace(table[slot].entry, slot);
+    return index;
+}
+
+void copy_entry(InputFile& source, std::int64_t source_size, const WadEntry& record, NewWad& wad,
+                Console& console) {
+    // The record is rebuilt from the match name, so bytes after a NUL in
+    // the source name field become NUL.
+    const std::string name = record.name.text();
+    if (record.size < 0)
+        throw Failure(format_text("Entry %s of WAD file %s has a negative size", name.c_str(),
+                                  source.path().c_str()));
+    if (record.size > 0 && (record.position < 0 ||
+                            static_cast<std::int64_t>(record.position) + record.size > source_size))
+        throw Failure(format_text("Entry %s of WAD file %s runs past the end of the file", name.c_str(),
+                                  source.path().c_str()));
+
+    WadEntry copy;
+    copy.name = EntryName::from_text(name);
+    copy.size = record.size;
+    copy.position = wad.data_end();
+    console.print("Copying %s (%ld bytes)...", name.c_str(), static_cast<long>(record.size));
+    if (record.size > 0) {
+        if (!source.seek(record.position) || wad.append_data(source, record.size) != record.size) {
+            console.print("\n");
+            throw Failure(format_text("Entry %s of WAD file %s could not be read whole", name.c_str(),
+                                      source.path().c_str()));
+        }
+    }
+    wad.add_record(copy);
+    console.print("Done\n");
+}
+
+}  // namespace
+
+void build_from_source(ImportMode mode, InputFile& source, const BatchTable& table, NewWad& wad,
+                       Console& console) {
+    // A file too short to hold a header is no archive either.
+    const auto header = read_wad_header(source);
+    if (!header) throw Failure("Not a WAD file");
+    wad.write_placeholder(*header);
+
+    const std::int64_t source_size = source.size();
+    const ReplacementIndex replacements =
+        mode == ImportMode::replace ? index_by_entry_name(table) : ReplacementIndex{};
+
+    DirectoryWalk walk(source, *header);
+    std::int64_t records_read = 0;
+    while (const auto record = walk.next()) {
+        ++records_read;
+        const auto match = replacements.find(record->name.text());
+        if (match == replacements.end()) {
+            copy_entry(source, source_size, *record, wad, console);
+        } else {
+            const BatchLine& line = table[match->second];
+            store_entry(wad, line.file + ".DRI", line.entry, console);
+        }
+    }
+    if (walk.truncated())
+        throw Failure(format_text("Directory of WAD file %s ends after %lld of its %ld entries",
+                                  source.path().c_str(), static_cast<long long>(records_read),
+                                  static_cast<long>(header->entry_count)));
+
+    if (mode == ImportMode::append) {
+        for (const BatchLine& line : table) store_entry(wad, line.file + ".DRI", line.entry, console);
+    }
+}

@@ -1,0 +1,12 @@
+// Store entry: puts one batch line's data into the new WAD, either a plain
+// raw entry file as one entry, or (entry name beginning with '*') a map raw
+// entry file as a map marker followed by its map entries.
+#pragma once
+
+#include <string>
+
+#include "console.h"
+#include "new_wad.h"
+
+// path is the batch line's FILE with ".DRI" appended.
+void store_entry(NewWad& wad, const std::string& path, const std::string& entry_name, Console& console);

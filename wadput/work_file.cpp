@@ -1,0 +1,36 @@
+// The work file: records appended through a buffered stream, read back in
+// blocks by the finish step, removed by the destructor.
+#include "work_file.h"
+
+#include "failure.h"
+#include "platform.h"
+
+void WorkFile::refuse_if_present() {
+    if (platform::path_exists(kName))
+        throw Failure(format_text("Will not overwrite existing work file %s", kName));
+}
+
+WorkFile::WorkFile() : file_(OutputFile::create_new(kName)) {
+    if (!file_) throw Failure(format_text("Can't create work file %s", kName));
+}
+
+WorkFile::~WorkFile() {
+    file_.reset();
+    platform::remove_file(kName);
+}
+
+void WorkFile::append(const WadEntry& record) {
+    std::uint8_t bytes[WadEntry::kSize];
+    record.encode(bytes);
+    file_->write(bytes, sizeof bytes);
+    ++records_;
+}
+
+std::int64_t WorkFile::copy_to(OutputFile& to) {
+    file_->close();
+    auto records = InputFile::open(kName);
+    const std::int64_t expected = records_ * static_cast<std::int64_t>(WadEntry::kSize);
+    if (!records || copy_rest(*records, to) != expected)
+        throw Failure(format_text("Error reading work file %s", kName));
+    return records_;
+}

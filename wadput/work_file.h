@@ -1,0 +1,35 @@
+// The work file "xyz_123.456" in the current directory, where the new WAD's
+// directory records are collected while its data is written. It is created
+// exclusively and removed again when its owner goes away, whatever happened.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "files.h"
+#include "wad_records.h"
+
+class WorkFile {
+public:
+    static constexpr const char* kName = "xyz_123.456";
+
+    // A file of that name belongs to someone else: refuse to start.
+    static void refuse_if_present();
+
+    WorkFile();  // throws when it cannot be created
+    ~WorkFile();
+    WorkFile(const WorkFile&) = delete;
+    WorkFile& operator=(const WorkFile&) = delete;
+
+    void append(const WadEntry& record);
+    std::int64_t record_count() const { return records_; }
+
+    // Closes the collected records and copies them to the end of `to`;
+    // returns the number of records copied.
+    std::int64_t copy_to(OutputFile& to);
+
+private:
+    std::optional<OutputFile> file_;
+    std::int64_t records_ = 0;
+};
