@@ -1,0 +1,127 @@
+// The batch list file: 19-character pieces, trimming at the end only, upper
+// case, its failures (reported before the archive is opened, also under -q),
+// and batch runs.
+#include "batch_list.h"
+#include "export_fixtures.h"
+#include "failure.h"
+
+namespace {
+
+std::string failure_of(const std::string& bytes) {
+    try {
+        batch_names_from(bytes);
+    } catch (const Failure& failure) {
+        return failure.message();
+    }
+    return "(none)";
+}
+
+TEST(BatchList, PiecesAreTrimmedFromTheEndOnly) {
+    const std::vector<std::pair<std::string, Names>> cases = {
+        {"PLAYPAL\r\n  CMAP\r\n\r\n", {"PLAYPAL", "  CMAP", "\r"}},
+        {"playpal\nd_e1m1", {"PLAYPAL", "D_E1M1"}},
+        {"\n\n", {"\n", "\n"}},
+        {"A \t\x01\r\n", {"A"}},
+        {"AB\xA0\xFF\n", {"AB\xA0\xFF"}},           // codes from 128 up stay
+        {"ABCDEFG            HIJ\n", {"ABCDEFG", "HIJ"}},  // 19-character pieces
+        {std::string("AB\0CD\nEF\n", 9), {"AB", "EF"}},  // a piece ends at its NUL
+        {std::string("A\n\0B\n", 5), {"A"}},              // an empty piece ends the list
+        {"X", {"X"}},
+        {"AAAAAAAA\nA", {"AAAAAAAA", "A"}},
+    };
+    for (const auto& [bytes, names] : cases) EXPECT_EQ(batch_names_from(bytes), names) << ::testing::PrintToString(bytes);
+}
+
+TEST(BatchList, FaultsOfTheList) {
+    EXPECT_EQ(failure_of("PLAYPAL\nABCDEFGHI\n"), "Invalid entry in wadentry batch file");
+    EXPECT_EQ(failure_of("  ABCDEFG\n"), "Invalid entry in wadentry batch file");
+    // Leading blanks count: "  COLORMAP" holds ten characters.
+    EXPECT_EQ(failure_of("PLAYPAL\r\n  COLORMAP\r\n"), "Invalid entry in wadentry batch file");
+    EXPECT_EQ(failure_of(""), "No entries in batch file");
+    EXPECT_EQ(failure_of(std::string("\0\n", 2)), "No entries in batch file");
+
+    std::string thousand;
+    for (int i = 0; i < 1000; ++i) thousand += numbered_name("N", i).append("\n");
+    EXPECT_EQ(batch_names_from(thousand).size(), 1000u);
+    EXPECT_EQ(failure_of(thousand + "MORE\n"), "Too many entries in batch file (at most 1000).");
+}
+
+TEST(BatchList, FaultsAreReportedBeforeTheArchiveIsOpenedAndUnderQuiet) {
+    struct Case {
+        std::string list;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {"ABCDEFGHI\n", "Invalid entry in wadentry batch file\n"},
+        {"", "No entries in batch file\n"},
+    };
+    for (const auto& c : cases) {
+        WadoutRun run;  // no archive at all
+        run.dir.write("List.txt", c.list);
+        for (const Names& args : {Names{"-q", "a.wad", "@List.txt"}, Names{"a.wad", "@List.txt"}}) {
+            const auto result = run.run(args);
+            EXPECT_EQ(result.out, c.out);
+            EXPECT_EQ(result.status, 1);
+        }
+    }
+    WadoutRun run;
+    // Opened under the name as typed, and named so.
+    const auto result = run.run({"-q", "a.wad", "@List.txt"});
+    EXPECT_EQ(result.out, "Unable to open batch entry file List.txt\n");
+    EXPECT_EQ(result.status, 1);
+
+    std::string many;
+    for (int i = 0; i < 1001; ++i) many += numbered_name("N", i).append("\n");
+    run.dir.write("many.txt", many);
+    EXPECT_EQ(run.run({"a.wad", "@many.txt"}).out, "Too many entries in batch file (at most 1000).\n");
+}
+
+TEST(BatchList, BatchRunExportsEveryNamedEntry) {
+    WadBuilder wad;
+    wad.add("PLAYPAL", "pal").add("X", "x1").add("COLORMAP", "cmap").add("X", "x2").add("LIST", "list entry");
+    WadoutRun run(wad);
+    run.dir.write("list", "x\r\nplaypal\r\nNOTHERE\r\nPLAYPAL\r\n");
+    // Start positions do not apply; the entry named like the list file is
+    // selected too (the entry argument is the list's name).
+    const auto result = run.run({"a.wad", "@list", "9999"});
+    EXPECT_EQ(result.out,
+              "Wrote 3 bytes to PLAYPAL.DRI.\n"
+              "Wrote 2 bytes to X.DRI.\n"
+              "Wrote 2 bytes to X.DRI.\n"
+              "Wrote 10 bytes to LIST.DRI.\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(run.dir.read("X.DRI"), "x2");
+    EXPECT_EQ(run.outputs({"list"}), (Names{"LIST.DRI", "PLAYPAL.DRI", "X.DRI"}));
+}
+
+TEST(BatchList, AlternateNameServesEveryFileAndNothingFoundNamesTheList) {
+    WadBuilder wad;
+    wad.add("A", "first").add("B", "second");
+    WadoutRun run(wad);
+    run.dir.write("list.txt", "A\nB\n");
+    auto result = run.run({"a.wad", "@list.txt:one"});
+    EXPECT_EQ(result.out, "Wrote 5 bytes to ONE.DRI.\nWrote 6 bytes to ONE.DRI.\n");
+    EXPECT_EQ(run.dir.read("ONE.DRI"), "second");
+
+    run.dir.write("none.txt", "C\n");
+    result = run.run({"a.wad", "@none.txt"});
+    EXPECT_EQ(result.out, "Can't locate entry NONE.TXT\n");
+    EXPECT_EQ(result.status, 1);
+}
+
+TEST(BatchList, ListingReadsAndChecksTheListButFiltersByItsName) {
+    WadBuilder wad;
+    wad.add("A", "a").add("L.TXT", "x");
+    WadoutRun run(wad);
+    run.dir.write("l.txt", "TOOLONGNAME\n");
+    EXPECT_EQ(run.run({"-l", "a.wad", "@l.txt"}).out, "Invalid entry in wadentry batch file\n");
+    run.dir.write("l.txt", "A\n");
+    const auto result = run.run({"-l", "a.wad", "@l.txt"});
+    EXPECT_EQ(result.out,
+              "No.   Entry           Size    Position\n"
+              "----  --------  ----------  ----------\n"
+              "   1  L.TXT              1          13\n");
+    EXPECT_EQ(result.status, 0);
+}
+
+}  // namespace

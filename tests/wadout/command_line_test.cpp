@@ -1,0 +1,136 @@
+// The exporter's command line: usage, option folding and the end of the
+// options, the entry argument's case and ':' cut, the start position, cut
+// arguments and the start-up directory.
+#include <sys/stat.h>
+
+#include <climits>
+
+#include "command_line.h"
+#include "export_fixtures.h"
+
+namespace {
+
+WadBuilder small_archive() {
+    WadBuilder wad;
+    wad.add("PLAYPAL", "palette").add("COLORMAP", "colours");
+    return wad;
+}
+
+TEST(CommandLine, UsageForBadOrMissingArguments) {
+    const std::vector<Names> cases = {
+        {},
+        {"-x", "a.wad", "PLAYPAL"},
+        {"-c"},
+        {"-", "a.wad"},
+        {"-q"},                              // printed also under -q
+        {"-x", "-q", "a.wad"},               // the later options are still read
+        {"a.wad", "PLAYPAL", "1", "extra"},  // more than three positionals
+    };
+    for (const auto& args : cases) {
+        WadoutRun run(small_archive());
+        const auto result = run.run(args);
+        EXPECT_EQ(result.out, kUsage) << ::testing::PrintToString(args);
+        EXPECT_EQ(result.status, 1) << ::testing::PrintToString(args);
+        EXPECT_TRUE(run.outputs().empty());
+    }
+}
+
+TEST(CommandLine, OptionLettersFoldAndTheRestIsIgnored) {
+    WadoutRun run(small_archive());
+    auto result = run.run({"-quiet", "a.wad", "PLAYPAL"});
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(run.dir.read("PLAYPAL.DRI"), "palette");
+
+    result = run.run({"-Q", "-Mx", "a.wad", "COLOR"});
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(run.dir.read("COLORMAP.DRI"), "colours");
+}
+
+TEST(CommandLine, OptionsEndAtTheFirstPositional) {
+    // -c after the WAD file name is the entry argument -C; PLAYPAL is the
+    // start position 0.
+    WadoutRun run(small_archive());
+    const auto result = run.run({"a.wad", "-c", "PLAYPAL"});
+    EXPECT_EQ(result.out, "Can't locate entry -C\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(run.outputs().empty());
+}
+
+TEST(CommandLine, EntryArgumentFoldsAndCutsAtColon) {
+    struct Case {
+        Names args;
+        std::string out;
+        int status;
+        Names files;
+    };
+    const std::vector<Case> cases = {
+        {{"a.wad", "playpal"}, "Wrote 7 bytes to PLAYPAL.DRI.\n", 0, {"PLAYPAL.DRI"}},
+        {{"a.wad", "PLAYPAL:mypal"}, "Wrote 7 bytes to MYPAL.DRI.\n", 0, {"MYPAL.DRI"}},
+        {{"-m", "a.wad", "PLAY:MYPAL"}, "Wrote 7 bytes to PLAYPAL.DRI.\n", 0, {"PLAYPAL.DRI"}},
+        {{"a.wad", "PLAYPAL:"}, "Wrote 7 bytes to PLAYPAL.DRI.\n", 0, {"PLAYPAL.DRI"}},
+        {{"a.wad", "PLAYPAL:a:b"}, "Wrote 7 bytes to A:B.DRI.\n", 0, {"A:B.DRI"}},
+        {{"a.wad", ":MYPAL"}, "You must specify a full/partial WAD entry.\n", 1, {}},
+        {{"-q", "a.wad", ":MYPAL"}, "", 1, {}},
+        {{"a.wad"}, "You must specify a full/partial WAD entry.\n", 1, {}},
+        // The cut comes before the '@' test: the batch list file is "d".
+        {{"a.wad", "@d:list.txt"}, "Unable to open batch entry file d\n", 1, {}},
+    };
+    for (const auto& c : cases) {
+        WadoutRun run(small_archive());
+        const auto result = run.run(c.args);
+        EXPECT_EQ(result.out, c.out) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(result.status, c.status) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(run.outputs(), c.files) << ::testing::PrintToString(c.args);
+    }
+}
+
+TEST(CommandLine, BatchFileNameBeforeColonWithAlternateName) {
+    WadoutRun run(small_archive());
+    run.dir.write("d", "PLAYPAL\r\n");
+    auto result = run.run({"a.wad", "@d:alt"});
+    EXPECT_EQ(result.out, "Wrote 7 bytes to ALT.DRI.\n");
+    result = run.run({"-m", "a.wad", "@d:alt"});  // -m clears the alternate name
+    EXPECT_EQ(result.out, "Wrote 7 bytes to PLAYPAL.DRI.\n");
+}
+
+TEST(CommandLine, StartPositionReadsLikeADecimalNumber) {
+    const std::vector<std::pair<std::string, std::int32_t>> cases = {
+        {"0", 0},           {"abc", 0},          {"", 0},       {"  12", 12},         {"\t+12x", 12},
+        {"-5", -5},         {"1e3", 1},          {"- 5", 0},    {"2147483647", INT32_MAX},
+        {"99999999999", INT32_MAX},              {"-2147483648", INT32_MIN},  {"-99999999999", INT32_MIN},
+    };
+    for (const auto& [text, value] : cases) EXPECT_EQ(read_start_position(text), value) << text;
+}
+
+TEST(CommandLine, OverlongArgumentsAreCut) {
+    const std::string long_name(80, 'a');
+    const ExportSettings settings = read_command_line({"-l" + long_name, long_name, long_name + ":x"});
+    EXPECT_EQ(settings.listing_file, std::string(18, 'a'));  // option text holds 19
+    EXPECT_EQ(settings.wad_file, std::string(63, 'a'));
+    EXPECT_EQ(settings.entry_argument, std::string(63, 'A'));  // the ':' lay beyond the cut
+    EXPECT_EQ(settings.alternate_name, "");
+
+    const ExportSettings later = read_command_line({"-lone", "-ltwo", "-l", "a.wad"});
+    EXPECT_TRUE(later.list);
+    EXPECT_EQ(later.listing_file, "");  // a later -l replaces the name
+}
+
+TEST(CommandLine, StartsInWadoutDirOrStaysWhereItIs) {
+    WadoutRun run;
+    const std::string sub = run.dir / "sub";
+    ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+    write_file(sub + "/a.wad", small_archive().build());
+    RunOptions options;
+    options.env["WADOUT_DIR"] = sub;
+    auto result = run_wadout(run.dir.path(), {"a.wad", "PLAYPAL"}, options);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(file_exists(sub + "/PLAYPAL.DRI"));
+
+    options.env["WADOUT_DIR"] = run.dir / "missing";  // ignored: the run stays in its directory
+    result = run_wadout(sub, {"a.wad", "COLORMAP"}, options);
+    EXPECT_EQ(result.out, "Wrote 7 bytes to COLORMAP.DRI.\n");
+    EXPECT_TRUE(file_exists(sub + "/COLORMAP.DRI"));
+}
+
+}  // namespace
