@@ -1,0 +1,124 @@
+// Damaged inputs and the files around a run: nothing is padded or trusted,
+// a failed run leaves no new WAD and no work file, and a file already
+// named like the work file is never touched.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "wad_builder.h"
+#include "wadput_fixtures.h"
+
+namespace {
+
+using wadput_test::map_raw_file;
+using Names = std::vector<std::string>;
+
+struct Case {
+    std::string label;
+    std::vector<std::string> args;
+    std::string source;     // src.wad, when not empty
+    std::string map_file;   // M.DRI, when not empty
+    std::string out;
+};
+
+TEST(WadputDamagedInput, ReportedWithNothingLeftBehind) {
+    const std::string good_map = map_raw_file({{0, "things"}, {1, "lines"}});
+    std::string past_end = good_map;
+    past_end.replace(44, 4, u32le(6));  // LINEDEFS one byte longer than the file holds
+    std::string beyond = good_map;
+    beyond.replace(4, 4, u32le(0xFFFFFFF0));  // LINEDEFS far past the end
+
+    WadBuilder past_source;
+    past_source.add("A", "a").add_record("THINGS", 12, 100);
+    WadBuilder negative_source;
+    negative_source.add("A", "a").add_record("THINGS", 12, -1);
+    WadBuilder outside_source;
+    outside_source.add("A", "a").add_record("THINGS", -4, 2);
+    WadBuilder short_directory;
+    short_directory.add("A", "a").add("B", "b");
+
+    const std::vector<std::string> n = {"-n", "b.txt", "new.wad"};
+    const std::vector<std::string> r = {"-r", "b.txt", "src.wad", "new.wad"};
+    const std::vector<std::string> a = {"-a", "b.txt", "src.wad", "new.wad"};
+    const std::vector<Case> cases = {
+        {"short table", n, "", good_map.substr(0, 79), "Map file M.DRI is shorter than its 80-byte section table\n"},
+        {"empty map", n, "", "", "Map file M.DRI is shorter than its 80-byte section table\n"},
+        {"section past end", n, "", past_end, "Map file M.DRI: LINEDEFS runs past the end of the file\n"},
+        {"section far out", n, "", beyond, "Map file M.DRI: LINEDEFS runs past the end of the file\n"},
+        {"record past end", r, past_source.build(), good_map,
+         "Copying A (1 bytes)...Done\nEntry THINGS of WAD file src.wad runs past the end of the file\n"},
+        {"negative size", a, negative_source.build(), good_map,
+         "Copying A (1 bytes)...Done\nEntry THINGS of WAD file src.wad has a negative size\n"},
+        {"negative position", a, outside_source.build(), good_map,
+         "Copying A (1 bytes)...Done\nEntry THINGS of WAD file src.wad runs past the end of the file\n"},
+        {"short directory", a, short_directory.build_with_count(3), good_map,
+         "Copying A (1 bytes)...Done\nCopying B (1 bytes)...Done\n"
+         "Directory of WAD file src.wad ends after 2 of its 3 entries\n"},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        dir.write("b.txt", "M,*\n");
+        dir.write("M.DRI", c.map_file);
+        if (!c.source.empty()) dir.write("src.wad", c.source);
+        const RunResult result = run_wadput(dir.path(), c.args);
+        EXPECT_EQ(result.out, c.out) << c.label;
+        EXPECT_EQ(result.status, 1) << c.label;
+        EXPECT_FALSE(dir.exists("new.wad")) << c.label;
+        EXPECT_FALSE(dir.exists("xyz_123.456")) << c.label;
+    }
+}
+
+TEST(WadputWorkFile, AnExistingWorkFileIsLeftAlone) {
+    ScratchDir dir;
+    dir.write("b.txt", "A,ENTRY\n");
+    dir.write("A.DRI", "a");
+    dir.write("xyz_123.456", "someone's data");
+    const RunResult result = run_wadput(dir.path(), {"-n", "b.txt", "new.wad"});
+    EXPECT_EQ(result.out, "Will not overwrite existing work file xyz_123.456\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(dir.read("xyz_123.456"), "someone's data");
+    EXPECT_EQ(dir.names(), (Names{"A.DRI", "b.txt", "xyz_123.456"}));
+}
+
+TEST(WadputWorkFile, WorkFileThatCannotBeCreated) {
+    // The new WAD takes the work file's name, so the work file cannot be made.
+    ScratchDir dir;
+    dir.write("b.txt", "A,ENTRY\n");
+    dir.write("A.DRI", "a");
+    const RunResult named = run_wadput(dir.path(), {"-n", "b.txt", "xyz_123.456"});
+    EXPECT_EQ(named.out, "Can't create work file xyz_123.456\n");
+    EXPECT_EQ(named.status, 1);
+    EXPECT_EQ(dir.names(), (Names{"A.DRI", "b.txt"}));
+
+    // A current directory that cannot be written, with the new WAD elsewhere.
+    if (geteuid() == 0 && !file_exists("/usr/bin/setpriv")) GTEST_SKIP() << "needs setpriv when run as root";
+    ASSERT_EQ(mkdir((dir / "locked").c_str(), 0555), 0);
+    chmod(dir.path().c_str(), 0777);
+    dir.write("locked/b.txt", "A,ENTRY\n");
+    RunOptions options;
+    if (geteuid() == 0) options.prefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    const RunResult locked = run_wadput(dir / "locked", {"-n", "b.txt", "../new.wad"}, options);
+    EXPECT_EQ(locked.out, "Can't create work file xyz_123.456\n");
+    EXPECT_EQ(locked.status, 1);
+    EXPECT_FALSE(dir.exists("new.wad"));
+}
+
+TEST(WadputWriteFailure, AFullDiskIsReportedAndTheNewWadRemoved) {
+    ScratchDir dir;
+    WadBuilder source;
+    source.add("BIG", std::string(8000, 'b')).add("SMALL", "s");
+    dir.write("src.wad", source.build());
+    dir.write("b.txt", "A,ENTRY\n");
+    dir.write("A.DRI", "a");
+    // Files may grow to 4 blocks of 512 bytes; SIGXFSZ is ignored, so a
+    // write past that fails the way a full disk does.
+    RunOptions options;
+    options.prefix = {"sh", "-c", "trap '' XFSZ; ulimit -f 4; exec \"$0\" \"$@\""};
+    const RunResult result = run_wadput(dir.path(), {"-a", "b.txt", "src.wad", "new.wad"}, options);
+    EXPECT_TRUE(result.out.ends_with("Error writing file new.wad.\n")) << result.out;
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(dir.names(), (Names{"A.DRI", "b.txt", "src.wad"}));
+}
+
+}  // namespace
