@@ -1,0 +1,19 @@
+// Reading "wadout.pal" before any file of an image is created, so a missing
+// or short palette leaves no image behind.
+#include "palette_file.h"
+
+#include "failure.h"
+#include "files.h"
+
+Palette read_palette_file(bool quiet) {
+    auto file = InputFile::open(kPaletteFileName);
+    if (!file) {
+        if (quiet) throw Failure::silent();
+        throw Failure("Where is WADOUT.PAL?\nUse wadout doom.wad playpal, then rename to wadout.pal");
+    }
+    Palette palette{};
+    // Only the first 768 bytes count; anything after them is ignored.
+    if (file->read(palette.data(), palette.size()) < palette.size())
+        throw Failure(format_text("Palette file %s holds fewer than 768 bytes.", kPaletteFileName));
+    return palette;
+}
