@@ -7,7 +7,7 @@
 #include "little_endian.h"
 #include "palette_file.h"
 #include "pcx_writer.h"
-#include "picture_decoder.h"
+#include "picture_export_columns.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Posts are read as top row, length, a skipped byte, the pixels and another
 // skipped byte, until a top row of 255 ends the column.
-#include "picture_decoder.h"
+#include "picture_export_columns.h"
 
 #include <algorithm>
 
