@@ -1,0 +1,130 @@
+// The converter's driver as a user meets it: banner and prompt, the answers
+// that start a run, the dispatch by extension in sorted order, and the exit
+// status of runs that end on a fatal error.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "program_runner.h"
+#include "rawgen_fixtures.h"
+#include "scratch.h"
+
+namespace {
+
+using namespace rawgen_test;
+
+TEST(RawgenDriver, AnswersThatStartOrDeclineTheRun) {
+    struct Case {
+        std::string answer;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"Y\n", true}, {"y\n", true}, {"yes\n", true}, {"Y", true},     {" Y\n", false},
+        {"\n", false}, {"", false},   {"n\n", false},  {"N\r\n", false},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        dir.write("A.MUS", "x");
+        const RunResult result = run_rawgen(dir.path(), c.answer);
+        EXPECT_EQ(result.status, 0) << c.answer;
+        if (c.runs) {
+            EXPECT_EQ(result.out, kStart + "Converting A.MUS... Wrote 4 bytes.\n") << c.answer;
+            EXPECT_TRUE(dir.exists("A.DRI"));
+        } else {
+            EXPECT_EQ(result.out, kBanner) << c.answer;
+            EXPECT_FALSE(dir.exists("A.DRI")) << c.answer;
+        }
+    }
+}
+
+TEST(RawgenDriver, EmptyDirectoryPrintsOnlyTheStart) {
+    ScratchDir dir;
+    dir.write("README", "no dot");
+    dir.write("notes.txt", "other extension");
+    const RunResult result = run_rawgen(dir.path());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, kStart);
+}
+
+TEST(RawgenDriver, DispatchesByExtensionInAnyCaseAndSortedOrder) {
+    ScratchDir dir;
+    dir.write("b.mus", "12345");
+    dir.write("A.MuS", "1");
+    dir.write("C.wav", wav_file(11025, 1, "\x80"));
+    dir.write("D.Map", "[END]\r\n");
+    dir.write("E.pcx", pcx_image(64, 64, std::vector<std::uint8_t>(4096, 3)));
+    dir.write("F.MUSIC", "longer extension");
+    dir.write("G.MU", "shorter extension");
+    dir.write("two.dots.mus", "extension after the first dot");
+    dir.write("H.DRI", "passed over");
+    std::filesystem::create_directory(dir / "SUB.MUS");  // a directory is no input
+    const RunResult result = run_rawgen(dir.path());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, kStart +
+                              "Converting A.MuS... Wrote 4 bytes.\n"
+                              "Converting C.wav... Wrote 12 bytes.\n"
+                              "Converting D.Map... \n"
+                              "Converting E.pcx... Wrote 4096 bytes.\n"
+                              "Converting b.mus... Wrote 8 bytes.\n");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"A.DRI", "A.MuS", "C.DRI", "C.wav", "D.DRI", "D.Map", "E.DRI",
+                                                     "E.pcx", "F.MUSIC", "G.MU", "H.DRI", "SUB.MUS", "b.DRI",
+                                                     "b.mus", "two.dots.mus"}));
+    EXPECT_EQ(dir.read("H.DRI"), "passed over");
+    EXPECT_EQ(dir.read("b.DRI"), std::string("12345\0\0\0", 8));
+}
+
+TEST(RawgenDriver, SameBaseNameTheLaterFileWins) {
+    ScratchDir dir;
+    dir.write("FOO.MUS", "music");
+    dir.write("FOO.WAV", wav_file(11025, 0, ""));
+    const RunResult result = run_rawgen(dir.path());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(dir.read("FOO.DRI"), bytes({3, 0, 0x11, 0x2B, 0, 0, 0, 0}));
+}
+
+TEST(RawgenDriver, ReadOnlyInputsConvert) {
+    ScratchDir dir;
+    dir.write("A.MUS", "abcd");
+    dir.write("B.WAV", wav_file(8000, 4, "wxyz"));
+    dir.write("C.MAP", "[VERTEXES]\r\n1,2\r\n[END]\r\n");
+    dir.write("D.PCX", pcx_image(1, 1, {5}));
+    dir.write("D.DGH", "1,1,0,0\r\n");
+    for (const char* name : {"A.MUS", "B.WAV", "C.MAP", "D.PCX", "D.DGH"})
+        std::filesystem::permissions(dir / name, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    const RunResult result = run_rawgen(dir.path());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, kStart +
+                              "Converting A.MUS... Wrote 4 bytes.\n"
+                              "Converting B.WAV... Wrote 12 bytes.\n"
+                              "Converting C.MAP... \nVERTEXES: 4 bytes\n"
+                              "Converting D.PCX... Wrote 20 bytes.\n");
+    EXPECT_EQ(dir.read("A.DRI"), "abcd");
+}
+
+// An output that cannot be created ends the run; later names are not visited.
+TEST(RawgenDriver, OutputThatCannotBeCreatedEndsTheRun) {
+    struct Case {
+        std::string input;
+        std::string content;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"A.MUS", "x", "Converting A.MUS... Can't convert.\n"},
+        {"A.WAV", wav_file(1, 0, ""), "Converting A.WAV... Can't convert.\n"},
+        {"A.PCX", pcx_image(64, 64, std::vector<std::uint8_t>(4096, 1)), "Converting A.PCX... Can't convert.\n"},
+        {"A.MAP", "[END]\r\n", "Converting A.MAP... Can't open files.\n"},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        dir.write(c.input, c.content);
+        std::filesystem::create_directory(dir / "A.DRI");
+        dir.write("B.MUS", "y");
+        const RunResult result = run_rawgen(dir.path());
+        EXPECT_EQ(result.status, 1) << c.input;
+        EXPECT_EQ(result.out, kStart + c.message) << c.input;
+        EXPECT_FALSE(dir.exists("B.DRI")) << c.input;
+        EXPECT_EQ(dir.names().size(), 3u) << c.input;  // no temporary file is left
+    }
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+// PCX images back into pictures and flats: the column encoding, flat and
+// picture mode by the picture header file, the size rules, runs that cross a
+// row's end, and refused images that leave an existing raw entry file alone.
+#include <gtest/gtest.h>
+
+#include "banded_image.h"
+#include "picture_encoder.h"
+#include "program_runner.h"
+#include "rawgen_fixtures.h"
+#include "scratch.h"
+
+namespace {
+
+using namespace rawgen_test;
+
+std::vector<std::uint8_t> column_of(const std::vector<std::uint8_t>& pixels) {
+    BandedImage image;
+    image.set_up_unfilled(1, static_cast<int>(pixels.size()));
+    for (std::size_t row = 0; row < pixels.size(); ++row) image.put(0, static_cast<int>(row), pixels[row]);
+    std::vector<std::uint8_t> out;
+    encode_column(image, 0, out);
+    return out;
+}
+
+TEST(PictureEncoder, ColumnsAsPosts) {
+    using Bytes = std::vector<std::uint8_t>;
+    EXPECT_EQ(column_of({247, 247, 5, 6, 247, 7}), (Bytes{2, 2, 5, 5, 6, 6, 5, 1, 7, 7, 7, 255}));
+    EXPECT_EQ(column_of({247, 247, 247}), Bytes{255});
+    // 200 opaque rows are one post of length 200, across all four bands.
+    Bytes tall = column_of(Bytes(200, 9));
+    ASSERT_EQ(tall.size(), 205u);
+    EXPECT_EQ(tall[0], 0);
+    EXPECT_EQ(tall[1], 200);
+    EXPECT_EQ(tall.back(), 255);
+    // Alternating rows: 100 posts of 5 bytes and the end byte.
+    Bytes alternating;
+    for (int i = 0; i < 200; ++i) alternating.push_back(i % 2 ? 247 : 1);
+    EXPECT_EQ(column_of(alternating).size(), 501u);
+}
+
+TEST(PcxImport, ThreeByOnePicture) {
+    ScratchDir dir;
+    dir.write("P.PCX", pcx_image(3, 1, {1, 247, 2}));
+    dir.write("P.dgh", "3,1,-5,0\r\n");
+    const RunResult result = run_rawgen(dir.path());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, kStart + "Converting P.PCX... Wrote 36 bytes.\n");
+    EXPECT_EQ(dir.read("P.DRI"), u16le(3) + u16le(1) + u16le(0xFFFB) + u16le(0) + u32le(20) + u32le(26) + u32le(27) +
+                                     bytes({0, 1, 1, 1, 1, 255, 255, 0, 1, 2, 2, 2, 255, 0, 0, 0}));
+}
+
+TEST(PcxImport, FlatWithoutHeaderFilePictureWithIt) {
+    std::vector<std::uint8_t> pixels(4096);
+    for (int i = 0; i < 4096; ++i) pixels[i] = static_cast<std::uint8_t>(i * 7 % 256);
+    const std::string flat(pixels.begin(), pixels.end());
+    ScratchDir dir;
+    dir.write("F.PCX", pcx_image(64, 64, pixels));
+    dir.write("G.PCX", pcx_image(64, 64, pixels));
+    dir.write("G.DGH", "64,64,32,-60\r\n");
+    const RunResult result = run_rawgen(dir.path());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, kStart + "Converting F.PCX... Wrote 4096 bytes.\n" +
+                              "Converting G.PCX... Wrote " + std::to_string(dir.read("G.DRI").size()) + " bytes.\n");
+    EXPECT_EQ(dir.read("F.DRI"), flat);  // 247 stays in a flat
+    const std::string picture = dir.read("G.DRI");
+    EXPECT_EQ(picture.substr(0, 8), u16le(64) + u16le(64) + u16le(32) + u16le(0xFFC4));
+    EXPECT_EQ(picture.substr(8, 4), u32le(8 + 256));
+    EXPECT_EQ(picture.size() % 4, 0u);
+}
+
+TEST(PcxImport, PictureHeaderFileInAnyCase) {
+    for (const char* name : {"P.DGH", "P.dgh", "P.Dgh", "P.dGH"}) {
+        ScratchDir dir;
+        dir.write("P.pcx", pcx_image(1, 1, {5}));
+        dir.write(name, "1,1,7,-3\r\n");
+        const RunResult result = run_rawgen(dir.path());
+        EXPECT_EQ(result.out, kStart + "Converting P.pcx... Wrote 20 bytes.\n") << name;
+        EXPECT_EQ(dir.read("P.DRI").substr(4, 4), u16le(7) + u16le(0xFFFD)) << name;
+    }
+}
+
+TEST(PcxImport, PictureHeaderLines) {
+    struct Case {
+        std::string line;
+        std::string offsets;  // bytes 4 to 7 of the picture
+    };
+    const Case cases[] = {
+        {"32,16,15,-2\r\n", u16le(15) + u16le(0xFFFE)},
+        {"1,1,3\r\n", u16le(3) + u16le(0)},                          // CR LF: the missing last field is 0
+        {"1,1,2," + std::string(94, ' ') + "9\r\n", u16le(2) + u16le(0)},  // only 99 characters are read
+        {"9,9,4,5\r\nignored\r\n", u16le(4) + u16le(5)},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        dir.write("P.PCX", pcx_image(40, 20, std::vector<std::uint8_t>(800, 1)));
+        dir.write("P.dgh", c.line);
+        const RunResult result = run_rawgen(dir.path());
+        EXPECT_EQ(result.status, 0) << c.line;
+        const std::string picture = dir.read("P.DRI");
+        EXPECT_EQ(picture.substr(0, 4), u16le(40) + u16le(20)) << c.line;  // the size comes from the PCX
+        EXPECT_EQ(picture.substr(4, 4), c.offsets) << c.line;
+    }
+}
+
+TEST(PcxImport, UnscannableHeaderFileEndsTheRunBeforeConverting) {
+    for (const std::string& line : {std::string(), std::string("1,2\r\n"), std::string("1,2,3\n")}) {
+        ScratchDir dir;
+        dir.write("P.PCX", pcx_image(1, 1, {5}));
+        dir.write("P.dgh", line);
+        dir.write("P.DRI", "old");
+        dir.write("Q.MUS", "q");
+        const RunResult result = run_rawgen(dir.path());
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, kStart + "Error in scanning data string\n" + line + "\n");
+        EXPECT_EQ(dir.read("P.DRI"), "old");
+        EXPECT_FALSE(dir.exists("Q.DRI"));
+    }
+}
+
+TEST(PcxImport, RefusedImagesLeaveTheOldFileAndTheWalkGoesOn) {
+    const std::string rows64(64 * 64, '\x01');
+    std::string bad_version = pcx_image(64, 64, std::vector<std::uint8_t>(4096, 1));
+    bad_version[1] = 4;
+    std::string bad_planes = pcx_image(2, 2, {1, 1, 1, 1});
+    bad_planes[65] = 3;
+    std::string bad_palette_type = pcx_image(2, 2, {1, 1, 1, 1});
+    bad_palette_type[68] = 2;
+    struct Case {
+        const char* what;
+        std::string pcx;
+        bool with_header_file;
+    };
+    const Case cases[] = {
+        {"not 64 x 64 without a header file", pcx_image(64, 63, std::vector<std::uint8_t>(64 * 63, 1)), false},
+        {"321 wide", pcx_header({0, 0, 320, 0}) + std::string(321, '\x01'), true},
+        {"201 high", pcx_header({0, 0, 0, 200}) + std::string(201, '\x01'), true},
+        {"right edge left of the left edge", pcx_header({5, 0, 3, 0}) + "\x01\x01", true},
+        {"bottom edge above the top edge", pcx_header({0, 0, 0, -1}), true},
+        {"edges giving a width of 0", pcx_header({10, 0, 9, 0}), true},
+        {"wrong version", bad_version, false},
+        {"three planes", bad_planes, true},
+        {"palette type 2", bad_palette_type, true},
+        {"ends inside the rows", pcx_header({0, 0, 63, 63}) + rows64.substr(0, 4000), false},
+        {"ends after a run byte", pcx_header({0, 0, 1, 0}) + "\x01\xC1", true},
+        {"shorter than its header", std::string(100, '\x0A'), false},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        dir.write("A.PCX", c.pcx);
+        if (c.with_header_file) dir.write("A.DGH", "1,1,0,0\r\n");
+        dir.write("A.DRI", "old");
+        dir.write("B.MUS", "b");
+        const RunResult result = run_rawgen(dir.path());
+        EXPECT_EQ(result.status, 1) << c.what;
+        EXPECT_EQ(result.out, kStart + "Converting A.PCX... Can't convert PCX file.\nConverting B.MUS... Wrote 4 bytes.\n")
+            << c.what;
+        EXPECT_EQ(dir.read("A.DRI"), "old") << c.what;
+        EXPECT_EQ(dir.names().size(), c.with_header_file ? 5u : 4u) << c.what;  // no temporary file left
+    }
+}
+
+TEST(PcxImport, LargestPictureAndOffsetEdges) {
+    ScratchDir dir;
+    // Edges from 100 to 419 and -50 to 149: 320 x 200 is accepted.
+    std::string pcx = pcx_header({100, -50, 419, 149});
+    for (int row = 0; row < 200; ++row) pcx += pcx_row(std::vector<std::uint8_t>(320, static_cast<std::uint8_t>(row)));
+    dir.write("BIG.PCX", pcx);
+    dir.write("BIG.DGH", "320,200,0,0\r\n");
+    const RunResult result = run_rawgen(dir.path());
+    EXPECT_EQ(result.status, 0);
+    const std::string picture = dir.read("BIG.DRI");
+    ASSERT_GE(picture.size(), 8u + 1280u);
+    EXPECT_EQ(picture.substr(0, 4), u16le(320) + u16le(200));
+    // No pixel is 247 (row values 0 to 199): every column is one post of 200.
+    const std::size_t column = 8 + 1280;
+    EXPECT_EQ(static_cast<unsigned char>(picture[column]), 0);
+    EXPECT_EQ(static_cast<unsigned char>(picture[column + 1]), 200);
+    EXPECT_EQ(picture.size(), 8u + 1280u + 320u * 205u);
+}
+
+TEST(PcxImport, RunsCrossingARowEnd) {
+    // Picture mode: the surplus of a run past the row's end is lost.
+    {
+        ScratchDir dir;
+        dir.write("P.PCX", pcx_header({0, 0, 2, 1}) + bytes({0xC5, 9, 1, 2, 3}));
+        dir.write("P.DGH", "3,2,0,0\r\n");
+        const RunResult result = run_rawgen(dir.path());
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(dir.read("P.DRI"), u16le(3) + u16le(2) + u16le(0) + u16le(0) + u32le(20) + u32le(27) + u32le(34) +
+                                         bytes({0, 2, 9, 9, 1, 1, 255, 0, 2, 9, 9, 2, 2, 255, 0, 2, 9, 9, 3, 3, 255,
+                                                0, 0, 0}));
+    }
+    // Flat mode: the block fills in one running sequence; the rows shift and
+    // nothing lands past its 4096 bytes. A run of length 0 stores nothing.
+    {
+        std::string rows = bytes({0xFF, 7, 0xC3, 7, 0xC0, 99});  // 66 pixels of 7 for row 0
+        for (int row = 1; row < 64; ++row) rows += bytes({0xFF, row, 0xC1, row});
+        ScratchDir dir;
+        dir.write("F.PCX", pcx_header({0, 0, 63, 63}) + rows);
+        const RunResult result = run_rawgen(dir.path());
+        EXPECT_EQ(result.status, 0);
+        std::string expected(66, '\x07');
+        for (int row = 1; row < 64; ++row) expected += std::string(64, static_cast<char>(row));
+        expected.resize(4096);
+        EXPECT_EQ(dir.read("F.DRI"), expected);
+    }
+}
+
+}  // namespace

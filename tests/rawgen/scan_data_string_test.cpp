@@ -1,0 +1,96 @@
+// The field rules of the data string scanner and the conversions of map text
+// fields: attribute strings, texture names and hexadecimal lines.
+#include <gtest/gtest.h>
+
+#include "failure.h"
+#include "map_fields.h"
+#include "map_import.h"
+#include "scan_data_string.h"
+
+namespace {
+
+std::vector<int> numbers(const std::string& line, const std::string& letters) {
+    std::vector<int> out;
+    for (const auto& field : scan_data_string(line, letters)) out.push_back(field.number);
+    return out;
+}
+
+std::vector<std::string> texts(const std::string& line, const std::string& letters) {
+    std::vector<std::string> out;
+    for (const auto& field : scan_data_string(line, letters)) out.push_back(field.text);
+    return out;
+}
+
+TEST(ScanDataString, NumberFields) {
+    struct Case {
+        std::string line, letters;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"  1056,    -32,     90,     1\r\n", "dddd", {1056, -32, 90, 1}},  // spaces dropped
+        {"1 2 3,4", "dd", {123, 4}},                                          // also inside a field
+        {"65535,-1,70000,+5,-65536", "ddddd", {-1, -1, 4464, 5, 0}},          // low 16 bits
+        {"4294967297,-32768,32768", "ddd", {1, -32768, -32768}},              // 32-bit wrap first
+        {"12abc,abc,-,x", "dddd", {12, 0, 0, 0}},                              // text in a number
+        {"1\t2,3", "dd", {1, 2}},                                             // TAB ends a field
+        {"1\x80" "2,3", "dd", {1, 2}},                                        // so does 128
+        {"7,8,9", "d", {7}},                                                  // fields beyond n ignored
+        {"1,2\r\n", "ddd", {1, 2, 0}},                                        // CR LF: empty last field
+        {"\r\n", "dd", {0, 0}},                                               // a blank CR LF line
+    };
+    for (const Case& c : cases) EXPECT_EQ(numbers(c.line, c.letters), c.expected) << c.line;
+}
+
+TEST(ScanDataString, TextFields) {
+    EXPECT_EQ(texts("a b ,STARTAN3,-       \r\n", "sss"), (std::vector<std::string>{"ab", "STARTAN3", "-"}));
+    // Code 31 is taken into a field; codes below it end one.
+    EXPECT_EQ(texts("a\x1f" "b,c\x1e" "d", "sss"), (std::vector<std::string>{"a\x1f" "b", "c", "d"}));
+    // A field keeps 39 characters; the rest of it is passed over.
+    EXPECT_EQ(texts(std::string(45, 'A') + ",B", "ss"), (std::vector<std::string>{std::string(39, 'A'), "B"}));
+}
+
+TEST(ScanDataString, TooFewFieldsIsTheScanningError) {
+    const std::string lines[] = {"1,2\n", "1\r\n", "1,2", "", "1,2,\0,4"};
+    for (const std::string& line : lines) {
+        try {
+            scan_data_string(line, "ddd");
+            ADD_FAILURE() << "no error for " << line;
+        } catch (const Failure& failure) {
+            const std::string text = line.substr(0, line.find('\0'));
+            EXPECT_EQ(failure.message(), "Error in scanning data string\n" + text);
+        }
+    }
+}
+
+TEST(MapFields, AttributeStrings) {
+    EXPECT_EQ(attribute_bits("0000000000000111"), 7);
+    EXPECT_EQ(attribute_bits("0000000000011101"), 0x1D);
+    EXPECT_EQ(attribute_bits("1000000000000000"), 0x8000);
+    EXPECT_EQ(attribute_bits("11"), 0xC000);                  // a short string fills from bit 15
+    EXPECT_EQ(attribute_bits("0000000000000000111"), 0);      // only 16 characters count
+    EXPECT_EQ(attribute_bits("x1y1"), 0x5000);                // other characters are clear bits
+    EXPECT_EQ(attribute_bits(""), 0);
+}
+
+TEST(MapFields, TextureNames) {
+    using Name = std::array<std::uint8_t, 8>;
+    EXPECT_EQ(name_field("STARTAN3"), (Name{'S', 'T', 'A', 'R', 'T', 'A', 'N', '3'}));
+    EXPECT_EQ(name_field("-"), (Name{'-', 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(name_field("ABCDEFGHI"), (Name{'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'}));
+    EXPECT_EQ(name_field("AB  "), (Name{'A', 'B', 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(name_field(""), Name{});
+}
+
+TEST(MapFields, HexLines) {
+    using Bytes = std::vector<std::uint8_t>;
+    EXPECT_EQ(hex_line_bytes("00FF7A\r\n"), (Bytes{0x00, 0xFF, 0x7A}));
+    EXPECT_EQ(hex_line_bytes("0001ABFF"), (Bytes{0x00, 0x01, 0xAB, 0xFF}));
+    EXPECT_EQ(hex_line_bytes("ff\r\n"), Bytes{0x96});       // lower case: 54 * 16 + 54
+    EXPECT_EQ(hex_line_bytes("ABC\r\n"), Bytes{0xAB});      // the unpaired last digit is dropped
+    EXPECT_EQ(hex_line_bytes("0102 0304\r\n"), (Bytes{1, 2}));  // a space ends the line's digits
+    EXPECT_EQ(hex_line_bytes(" 0102\r\n"), Bytes{});        // leading space: skipped
+    EXPECT_EQ(hex_line_bytes("\r\n"), Bytes{});
+    EXPECT_EQ(hex_line_bytes("\x80" "01"), Bytes{});
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+// WAV files back into DOOM sound data and MUS files copied as they are: the
+// sound header, the length limit, the rate's low 16 bits and the padding to
+// a multiple of 4 bytes.
+#include <gtest/gtest.h>
+
+#include "program_runner.h"
+#include "rawgen_fixtures.h"
+#include "scratch.h"
+
+namespace {
+
+using namespace rawgen_test;
+
+std::string sound_header(unsigned rate, unsigned count) { return u16le(3) + u16le(rate) + u16le(count) + u16le(0); }
+
+TEST(WavImport, SoundDataFromTheHeaderFields) {
+    struct Case {
+        unsigned long rate, data_size;
+        std::string samples;
+        std::string expected;
+    };
+    const std::string s4000(4000, '\x80'), s4001(4001, '\x81');
+    const Case cases[] = {
+        {11025, 4000, s4000, sound_header(11025, 4000) + s4000},
+        {11025, 4001, s4001, sound_header(11025, 4001) + s4001 + std::string(3, '\0')},
+        {96000, 2, "ab", sound_header(30464, 2) + "ab" + std::string(2, '\0')},  // rate: low 16 bits
+        {22050, 0, "", sound_header(22050, 0)},                                   // the header alone
+        {8000, 1, "abc", sound_header(8000, 1) + "abc" + std::string(1, '\0')},   // every byte is copied
+        {8000, 65535, "", sound_header(8000, 65535)},                             // the largest size
+        {8000, 0xFFFFFFFFul, "", sound_header(8000, 65535)},  // a negative size passes the check
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        dir.write("S.WAV", wav_file(c.rate, c.data_size, c.samples));
+        const RunResult result = run_rawgen(dir.path());
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out,
+                  kStart + "Converting S.WAV... Wrote " + std::to_string(c.expected.size()) + " bytes.\n");
+        EXPECT_EQ(dir.read("S.DRI"), c.expected);
+    }
+    EXPECT_EQ(sound_header(11025, 0).substr(2, 2), "\x11\x2B");
+}
+
+TEST(WavImport, TooLongSoundEndsTheRunAndKeepsTheOldFile) {
+    ScratchDir dir;
+    dir.write("A.WAV", wav_file(11025, 65536, "x"));
+    dir.write("A.DRI", "old");
+    dir.write("B.MUS", "b");
+    const RunResult result = run_rawgen(dir.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, kStart + "Converting A.WAV... Warning sample length exceeds 65,535 bytes\n");
+    EXPECT_EQ(dir.read("A.DRI"), "old");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"A.DRI", "A.WAV", "B.MUS"}));
+}
+
+TEST(WavImport, ShorterThanItsHeaderIsRefusedAndTheWalkGoesOn) {
+    ScratchDir dir;
+    dir.write("A.WAV", wav_file(11025, 0, "").substr(0, 43));
+    dir.write("A.DRI", "old");
+    dir.write("B.MUS", "b");
+    const RunResult result = run_rawgen(dir.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, kStart + "Converting A.WAV... Can't convert.\nConverting B.MUS... Wrote 4 bytes.\n");
+    EXPECT_EQ(dir.read("A.DRI"), "old");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"A.DRI", "A.WAV", "B.DRI", "B.MUS"}));
+}
+
+TEST(MusImport, CopiedAndPadded) {
+    struct Case {
+        std::string music, expected;
+    };
+    const std::string big(200000, 'm');
+    const Case cases[] = {
+        {"", ""},
+        {"1", std::string("1\0\0\0", 4)},
+        {"1234", "1234"},
+        {"12345", std::string("12345\0\0\0", 8)},
+        {big, big},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        dir.write("M.MUS", c.music);
+        const RunResult result = run_rawgen(dir.path());
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out,
+                  kStart + "Converting M.MUS... Wrote " + std::to_string(c.expected.size()) + " bytes.\n");
+        EXPECT_EQ(dir.read("M.DRI"), c.expected);
+    }
+}
+
+}  // namespace
