@@ -46,6 +46,7 @@ TEST(WadputDamagedInput, ReportedWithNothingLeftBehind) {
         {"empty map", n, "", "", "Map file M.DRI is shorter than its 80-byte section table\n"},
         {"section past end", n, "", past_end, "Map file M.DRI: LINEDEFS runs past the end of the file\n"},
         {"section far out", n, "", beyond, "Map file M.DRI: LINEDEFS runs past the end of the file\n"},
+        {"no marker name", {"-n", "dot.txt", "new.wad"}, "", good_map, "Map file .M.DRI has no name before its first '.'\n"},
         {"record past end", r, past_source.build(), good_map,
          "Copying A (1 bytes)...Done\nEntry THINGS of WAD file src.wad runs past the end of the file\n"},
         {"negative size", a, negative_source.build(), good_map,
@@ -59,7 +60,9 @@ TEST(WadputDamagedInput, ReportedWithNothingLeftBehind) {
     for (const auto& c : cases) {
         ScratchDir dir;
         dir.write("b.txt", "M,*\n");
+        dir.write("dot.txt", ".M,*\n");
         dir.write("M.DRI", c.map_file);
+        dir.write(".M.DRI", c.map_file);
         if (!c.source.empty()) dir.write("src.wad", c.source);
         const RunResult result = run_wadput(dir.path(), c.args);
         EXPECT_EQ(result.out, c.out) << c.label;
