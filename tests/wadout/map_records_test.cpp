@@ -1,0 +1,156 @@
+// The text map file's formats: every record line, attribute strings, texture
+// names, hex lines, sizes that are not whole records, and sections that run
+// past the end of the archive.
+#include "export_fixtures.h"
+#include "map_records.h"
+
+namespace {
+
+std::string words(std::initializer_list<int> values) {
+    std::string bytes;
+    for (int value : values) bytes += u16le(static_cast<unsigned>(value) & 0xFFFF);
+    return bytes;
+}
+
+std::string name8(const std::string& name) {
+    std::string field = name;
+    field.resize(8, '\0');
+    return field;
+}
+
+std::string bytes_counting(int count) {
+    std::string bytes;
+    for (int i = 0; i < count; ++i) bytes.push_back(static_cast<char>(i));
+    return bytes;
+}
+
+TEST(MapRecords, AttributeStrings) {
+    EXPECT_EQ(attribute_string(0x001D), "0000000000011101");
+    EXPECT_EQ(attribute_string(0), "0000000000000000");
+    EXPECT_EQ(attribute_string(0x8001), "1000000000000001");
+    EXPECT_EQ(attribute_string(0xFFFF), "1111111111111111");
+}
+
+TEST(MapRecords, HexLines) {
+    const std::uint8_t four[] = {0, 1, 171, 255};
+    EXPECT_EQ(hex_lines(four, 4), "0001ABFF\r\n");
+    EXPECT_EQ(hex_lines(four, 0), "");
+    const std::string bytes = bytes_counting(64);
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    const std::string line1 = "000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F\r\n";
+    const std::string line2 = "202122232425262728292A2B2C2D2E2F303132333435363738393A3B3C3D3E3F\r\n";
+    EXPECT_EQ(hex_lines(data, 33), line1 + "20\r\n");
+    EXPECT_EQ(hex_lines(data, 64), line1 + line2);
+    EXPECT_EQ(hex_lines(data, 32), line1);
+}
+
+TEST(MapRecords, EveryRecordFormat) {
+    WadBuilder wad;
+    wad.add("MAP07")
+        .add("THINGS", words({1056, -32, 90, 1, 7}) + words({-1, 0, 270, 3004, 0x8000}))
+        .add("LINEDEFS", words({0, 1, 0x001D, 0, 0, 0, 0xFFFF}))
+        .add("SIDEDEFS", words({0, -8}) + name8("-") + "BIGDOOR1" + "STARTAN3" + words({5}))
+        .add("VERTEXES", words({32767, -32768}))
+        .add("SEGS", words({1, 2, 16384, 4, 1, -1}))
+        .add("SSECTORS", words({4, 0}))
+        .add("NODES", words({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0x8000, 0x8005}))
+        .add("SECTORS", words({0, 128}) + "FLOOR4_8" + name8("ceil") + words({160, 9, 0xFFFF}))
+        .add("REJECT", bytes_counting(33))
+        .add("BLOCKMAP", bytes_counting(64))
+        .add("NEXT", "x");
+    WadoutRun run(wad);
+    const auto result = run.run({"a.wad", "MAP07"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out,
+              "Wrote THINGS (20 bytes)\nWrote LINEDEFS (14 bytes)\nWrote SIDEDEFS (30 bytes)\n"
+              "Wrote VERTEXES (4 bytes)\nWrote SEGS (12 bytes)\nWrote SSECTORS (4 bytes)\nWrote NODES (28 bytes)\n"
+              "Wrote SECTORS (26 bytes)\nWrote REJECT (33 bytes)\nWrote BLOCKMAP (64 bytes)\n"
+              "Generated map file MAP07.MAP.\n");
+    EXPECT_EQ(run.dir.read("MAP07.MAP"),
+              "[THINGS] FORMAT: X, Y, ANGLE, TYPE, ATTRIBUTES\r\n"
+              "  1056,    -32,     90,     1, 0000000000000111\r\n"
+              "    -1,      0,    270,  3004, 1000000000000000\r\n"
+              "[LINEDEFS] FORMAT: FROM VERTEX, TO VERTEX, ATTRIBUTES, TYPE, TAG, RIGHT SIDEDEF, LEFT SIDEDEF\r\n"
+              "     0,      1, 0000000000011101,      0,      0,      0,     -1\r\n"
+              "[SIDEDEFS] FORMAT: X, Y, UPPER TEXTURE, LOWER TEXTURE, FULL TEXTURE, FACING SECTOR\r\n"
+              "     0,     -8, -       , BIGDOOR1, STARTAN3,      5\r\n"
+              "[VERTEXES] FORMAT: X, Y\r\n"
+              " 32767, -32768\r\n"
+              "[SEGS] FORMAT: FROM VERTEX, TO VERTEX, ANGLE, LINEDEF, DIRECTION, OFFSET\r\n"
+              "     1,      2,  16384,      4,      1,     -1\r\n"
+              "[SSECTORS] FORMAT: SEG COUNT, SEG START\r\n"
+              "     4,      0\r\n"
+              "[NODES] FORMAT: X, Y, DX, DY, RIGHT: Y_UPP,Y_LOW,X_LOW,X_UPP LEFT: Y_UPP,Y_LOW,X_LOW,X_UPP, "
+              "RT_CHILD,LF_CHILD\r\n"
+              "     1,      2,      3,      4,      5,      6,      7,      8,      9,     10,     11,     12, "
+              "-32768, -32763\r\n"
+              "[SECTORS] FORMAT: FLOOR HEIGHT, CEILING HEIGHT, FLOOR TEXTURE, CEILING TEXTURE, BRIGHTNESS, "
+              "SPECIAL, TAG\r\n"
+              "     0,    128, FLOOR4_8, ceil    ,    160,      9,     -1\r\n"
+              "[REJECT]\r\n" +
+                  hex_lines(reinterpret_cast<const std::uint8_t*>(bytes_counting(33).data()), 33) +
+                  "[BLOCKMAP]\r\n" +
+                  hex_lines(reinterpret_cast<const std::uint8_t*>(bytes_counting(64).data()), 64) + "[END]\r\n");
+}
+
+TEST(MapRecords, EmptySectionsAndPartRecords) {
+    WadBuilder wad;
+    wad.add("E1M1")
+        .add("THINGS", words({1, 2, 3, 4, 5}) + "abcde")  // 15 bytes: one whole record
+        .add("SIDEDEFS", std::string(29, 'x'))            // no whole record
+        .add("LINEDEFS")
+        .add("REJECT")
+        .add_record("BLOCKMAP", 12, -4);
+    WadoutRun run(wad);
+    const auto result = run.run({"a.wad", "E1M1"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out,
+              "Wrote THINGS (15 bytes)\nWrote SIDEDEFS (29 bytes)\nWrote LINEDEFS (0 bytes)\nWrote REJECT (0 bytes)\n"
+              "Wrote BLOCKMAP (-4 bytes)\nGenerated map file E1M1.MAP.\n");
+    EXPECT_EQ(run.dir.read("E1M1.MAP"),
+              "[THINGS] FORMAT: X, Y, ANGLE, TYPE, ATTRIBUTES\r\n"
+              "     1,      2,      3,     4, 0000000000000101\r\n"
+              "[SIDEDEFS] FORMAT: X, Y, UPPER TEXTURE, LOWER TEXTURE, FULL TEXTURE, FACING SECTOR\r\n"
+              "[LINEDEFS] FORMAT: FROM VERTEX, TO VERTEX, ATTRIBUTES, TYPE, TAG, RIGHT SIDEDEF, LEFT SIDEDEF\r\n"
+              "[REJECT]\r\n"
+              "[BLOCKMAP]\r\n"
+              "[END]\r\n");
+}
+
+// An archive whose last section's data lies after the directory, cut short.
+std::string archive_with_cut_section(const std::string& section, const std::string& data, std::int32_t size) {
+    auto build = [&](std::int32_t position) {
+        WadBuilder wad;
+        wad.add("E1M1").add("THINGS", words({1, 2, 3, 4, 5})).add_record(section, position, size);
+        return wad.build();
+    };
+    const std::string head = build(0);
+    return build(static_cast<std::int32_t>(head.size())) + data;
+}
+
+TEST(MapRecords, SectionPastTheEndWritesWhatIsThereAndFails) {
+    const std::string vertexes = archive_with_cut_section("VERTEXES", words({1, 2, 3, 4, 5}), 400);
+    WadoutRun run(vertexes);
+    auto result = run.run({"-q", "a.wad", "E1M1"});
+    EXPECT_EQ(result.out, "Wrote THINGS (10 bytes)\nEntry VERTEXES runs past the end of a.wad.\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(run.dir.read("E1M1.MAP"),
+              "[THINGS] FORMAT: X, Y, ANGLE, TYPE, ATTRIBUTES\r\n"
+              "     1,      2,      3,     4, 0000000000000101\r\n"
+              "[VERTEXES] FORMAT: X, Y\r\n"
+              "     1,      2\r\n"
+              "     3,      4\r\n");  // no "[END]": the map is not whole
+
+    const std::string reject = archive_with_cut_section("REJECT", bytes_counting(40), 100);
+    WadoutRun hex(reject);
+    result = hex.run({"a.wad", "E1M1"});
+    EXPECT_EQ(result.out, "Wrote THINGS (10 bytes)\nEntry REJECT runs past the end of a.wad.\n");
+    EXPECT_EQ(result.status, 1);
+    const std::string text = hex.dir.read("E1M1.MAP");
+    const std::string tail = "[REJECT]\r\n" +
+                             hex_lines(reinterpret_cast<const std::uint8_t*>(bytes_counting(40).data()), 40);
+    ASSERT_GE(text.size(), tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+}
+
+}  // namespace
