@@ -112,6 +112,23 @@ TEST(WadputCommandLine, ReadOnlyInputsAreRead) {
     EXPECT_EQ(wadput_test::directory_of(wad), (std::vector<std::string>{"PLAYPAL:11", "COLORMAP:2"}));
 }
 
+TEST(WadputCommandLine, AReadOnlyNewWadPathCannotBeCreated) {
+    if (geteuid() == 0 && !file_exists("/usr/bin/setpriv")) GTEST_SKIP() << "needs setpriv when run as root";
+    ScratchDir dir;
+    dir.write("b.txt", "PAL1,PLAYPAL\n");
+    dir.write("PAL1.DRI", "x");
+    dir.write("old.wad", "old");
+    chmod((dir / "old.wad").c_str(), 0444);
+    chmod(dir.path().c_str(), 0777);
+    RunOptions options;
+    if (geteuid() == 0) options.prefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    const RunResult result = run_wadput(dir.path(), {"-n", "b.txt", "old.wad"}, options);
+    EXPECT_EQ(result.out, "Can't create new WAD file old.wad\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(dir.read("old.wad"), "old");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"PAL1.DRI", "b.txt", "old.wad"}));
+}
+
 TEST(WadputCommandLine, LongPathsAreTakenWhole) {
     ScratchDir dir;
     const std::string sub(70, 'd');
