@@ -1,3 +1,5 @@
+// The wadput program: hands the command line to run_wadput and returns its
+// exit status.
 #include <cstdio>
 #include <string>
 #include <vector>
