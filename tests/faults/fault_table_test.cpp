@@ -106,7 +106,9 @@ TEST(FaultTable, EveryPrefixOfAnArchive) {
         }
         const auto put = run_wadput(dir.path(), {"-r", "batch.txt", "a.wad", "new.wad"});
         EXPECT_TRUE(put.status == 0 || put.status == 1) << put.out;
-        if (put.status != 0) EXPECT_FALSE(dir.exists("new.wad"));
+        if (put.status != 0) {
+            EXPECT_FALSE(dir.exists("new.wad"));
+        }
         EXPECT_FALSE(dir.exists("xyz_123.456"));
     }
 }

@@ -50,7 +50,10 @@ std::vector<Kind> classify(const ReadWad& wad) {
         } else if (flats) {
             kinds[i] = Kind::Flat;
         } else if (sprites || patches) {
-            if (decode_doom_picture(wad.data(r))) kinds[i] = sprites ? Kind::Sprite : Kind::Patch;
+            // Larger than 320 x 200 fails the picture test and is exported raw.
+            const auto picture = decode_doom_picture(wad.data(r));
+            if (picture && picture->width <= 320 && picture->height <= 200)
+                kinds[i] = sprites ? Kind::Sprite : Kind::Patch;
         } else if (n.rfind("DS", 0) == 0) {
             const std::string d = wad.data(r);
             if (d.size() >= 8 && d[0] == 3 && d[1] == 0 && d[6] == 0 && d[7] == 0) kinds[i] = Kind::Sound;
@@ -193,7 +196,7 @@ void walk_road(const std::string& iwad) {
     }
     for (Kind kind : {Kind::Sprite, Kind::Patch, Kind::Flat, Kind::Sound, Kind::Music})
         EXPECT_GT(checked[kind], 0) << folder_of(kind);
-    RecordProperty("opaque_247_pixels_lost", lost_247);
+    ::testing::Test::RecordProperty("opaque_247_pixels_lost", lost_247);
     std::printf("%s: %d sprites, %d patches, %d flats, %d sounds, %d music replaced; %d opaque 247 pixels lost\n",
                 iwad.c_str(), checked[Kind::Sprite], checked[Kind::Patch], checked[Kind::Flat],
                 checked[Kind::Sound], checked[Kind::Music], lost_247);
