@@ -1,0 +1,111 @@
+// Sounds as WAV files: the sound test, the WAV bytes written, a count that
+// differs from the entry's size, an 8-byte sound, and a sound cut short by
+// the end of the archive.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "export_fixtures.h"
+#include "sound_export.h"
+
+namespace {
+
+std::string sound_header(unsigned rate, unsigned long count) { return u16le(3) + u16le(rate) + u32le(count); }
+
+std::string wav_bytes(unsigned rate, unsigned long count, const std::string& samples) {
+    return "RIFF" + u32le(count + 36) + "WAVEfmt " + u32le(16) + u16le(1) + u16le(1) + u32le(rate) + u32le(rate) +
+           u16le(1) + u16le(8) + "data" + u32le(count) + samples;
+}
+
+std::string wrote(long bytes, const std::string& file) {
+    return "Wrote " + std::to_string(bytes) + " bytes to " + file + "\n";  // no full stop
+}
+
+TEST(SoundTest, FormatAndCountBytesDecideAndAFailureRewinds) {
+    struct Case {
+        std::string header;
+        bool passes;
+    };
+    const std::vector<Case> cases = {
+        {sound_header(11025, 5), true},
+        {sound_header(65535, 65535), true},
+        {sound_header(11025, 65536), false},            // byte 6 is 1
+        {sound_header(11025, 0x1000000), false},        // byte 7 is 1
+        {u16le(2) + u16le(11025) + u32le(5), false},    // format 2
+        {u16le(0x103) + u16le(11025) + u32le(5), false},  // byte 1 not 0
+        {std::string("\x03\x00\x11\x2B\x05\x00", 6), false},  // cut by the end of the archive
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        dir.write("a.wad", "abc" + c.header);
+        auto archive = InputFile::open(dir / "a.wad");
+        ASSERT_TRUE(archive.has_value());
+        archive->seek(3);
+        SoundHeader header{};
+        EXPECT_EQ(sound_test(*archive, 3, header), c.passes) << testing::PrintToString(c.header);
+        EXPECT_EQ(archive->position(), c.passes ? 11 : 3);
+    }
+}
+
+TEST(SoundExport, WavFilesAsWritten) {
+    struct Case {
+        const char* what;
+        unsigned rate;
+        unsigned long count;
+        std::string samples;
+    };
+    const std::vector<Case> cases = {
+        {"count equal to the samples", 11025, 5, "\x80\x81\x00\xFF\x7F"},
+        {"rate above 32767", 44100, 3, "abc"},
+        {"count above the samples", 22050, 10, "12345"},
+        {"count below the samples", 8000, 2, "1234567"},
+        {"an 8-byte sound", 11025, 7, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WadoutRun run(WadBuilder().add("DSBANG", sound_header(c.rate, c.count) + c.samples).build());
+        const auto result = run.run({"-c", "a.wad", "DSBANG"});
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, wrote(static_cast<long>(44 + c.samples.size()), "DSBANG.WAV"));
+        EXPECT_EQ(run.outputs(), Names{"DSBANG.WAV"});
+        EXPECT_EQ(run.dir.read("DSBANG.WAV"), wav_bytes(c.rate, c.count, c.samples));
+        EXPECT_EQ(run.run({"-q", "-c", "a.wad", "DSBANG:other"}).out, "");
+        EXPECT_EQ(run.dir.read("OTHER.WAV"), wav_bytes(c.rate, c.count, c.samples));
+    }
+}
+
+TEST(SoundExport, OnlyDsEntriesOutsideTheSectionsAndPassingTheTest) {
+    const std::string sound = sound_header(11025, 2) + "xy";
+    const std::string not_sound = u16le(3) + u16le(11025) + u32le(65536) + "xy";  // byte 6 set
+    WadBuilder wad;
+    wad.add("DSGOOD", sound).add("DSBAD", not_sound).add("XSOUND", sound).add("S_START").add("DSSPR", sound).add("S_END");
+    WadoutRun run(wad);
+    const auto result = run.run({"-m", "-c", "a.wad", "DS"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, wrote(46, "DSGOOD.WAV") + "Wrote 10 bytes to DSBAD.DRI.\nWrote 10 bytes to DSSPR.DRI.\n");
+    EXPECT_EQ(run.dir.read("DSBAD.DRI"), not_sound);
+    EXPECT_EQ(run.dir.read("DSSPR.DRI"), sound);
+    EXPECT_EQ(run.outputs(), (Names{"DSBAD.DRI", "DSGOOD.WAV", "DSSPR.DRI"}));
+}
+
+TEST(SoundExport, SamplesPastTheEndOfTheArchive) {
+    // The entry's data is the last thing in the file and its size claims more.
+    const std::string data = sound_header(11025, 100) + "abcdef";
+    auto build = [&](std::int32_t position) { return WadBuilder().add_record("DSCUT", position, 108).build(); };
+    WadoutRun run(build(static_cast<std::int32_t>(build(0).size())) + data);
+    const auto result = run.run({"-c", "a.wad", "DSCUT"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "Entry DSCUT runs past the end of a.wad.\n");
+    // The bytes that exist are written; nothing is invented.
+    EXPECT_EQ(run.dir.read("DSCUT.WAV"), wav_bytes(11025, 100, "abcdef"));
+}
+
+TEST(SoundExport, UncreatableWav) {
+    WadoutRun run(WadBuilder().add("DSX", sound_header(11025, 1) + "z").build());
+    std::filesystem::create_directory(run.dir / "DSX.WAV");
+    const auto result = run.run({"-c", "a.wad", "DSX"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "Can't create output file DSX.WAV\n");
+}
+
+}  // namespace
