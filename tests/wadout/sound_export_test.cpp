@@ -3,6 +3,7 @@
 // the end of the archive.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "export_fixtures.h"
@@ -71,6 +72,18 @@ TEST(SoundExport, WavFilesAsWritten) {
         EXPECT_EQ(run.dir.read("DSBANG.WAV"), wav_bytes(c.rate, c.count, c.samples));
         EXPECT_EQ(run.run({"-q", "-c", "a.wad", "DSBANG:other"}).out, "");
         EXPECT_EQ(run.dir.read("OTHER.WAV"), wav_bytes(c.rate, c.count, c.samples));
+    }
+}
+
+// sox reads a WAV of a rate above 32767 with that rate and the sample count.
+TEST(SoundExport, SoxReadsTheRateAndLength) {
+    if (std::system("command -v soxi >/dev/null 2>&1") != 0) GTEST_SKIP() << "sox is not installed (Debian package sox)";
+    WadoutRun run(WadBuilder().add("DSHIGH", sound_header(44100, 300) + std::string(300, '\x80')).build());
+    ASSERT_EQ(run.run({"-c", "a.wad", "DSHIGH"}).status, 0);
+    for (const auto& [option, value] : std::vector<std::pair<std::string, std::string>>{
+             {"-r", "44100"}, {"-s", "300"}, {"-c", "1"}, {"-b", "8"}}) {
+        const auto soxi = run_in(run.dir.path(), "soxi", {option, "DSHIGH.WAV"});
+        EXPECT_EQ(soxi.out, value + "\n") << option << soxi.err;
     }
 }
 

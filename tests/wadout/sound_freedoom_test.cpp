@@ -1,0 +1,85 @@
+// Every sound of freedoom2.wad exported with -m -c DS: each entry that passes
+// the sound test becomes a WAV whose samples are the entry's bytes after its
+// header; sox reads them with the right rate and length.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <unistd.h>
+
+#include "export_fixtures.h"
+#include "wad_reader.h"
+
+namespace {
+
+bool tool_installed(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    for (std::string dir; std::getline(dirs, dir, ':');)
+        if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+unsigned byte_at(const std::string& bytes, std::size_t at) { return static_cast<unsigned char>(bytes[at]); }
+
+bool passes_sound_test(const std::string& data) {
+    return data.size() >= 8 && byte_at(data, 0) == 3 && byte_at(data, 1) == 0 && byte_at(data, 6) == 0 &&
+           byte_at(data, 7) == 0;
+}
+
+bool in_any_section(const ReadWad& wad, std::size_t index) {
+    bool patch = false, flat = false, sprite = false;
+    for (std::size_t i = 0; i < index; ++i) {
+        const auto& name = wad.records[i].name;
+        if (name == "P_START") patch = true;
+        if (name == "P_END") patch = false;
+        if (name == "F_START") flat = true;
+        if (name == "F_END") flat = false;
+        if (name == "S_START") sprite = true;
+        if (name == "S_END") sprite = false;
+    }
+    return patch || flat || sprite;
+}
+
+TEST(SoundFreedoom, EverySoundBecomesAWavOfItsSamples) {
+    REQUIRE_FREEDOOM(path, "freedoom2.wad");
+    const ReadWad wad = read_wad_file(path);
+    ScratchDir dir;
+    const auto result = run_wadout(dir.path(), {"-q", "-m", "-c", path, "DS"});
+    ASSERT_EQ(result.status, 0) << result.out.substr(0, 2000);
+    const bool sox = tool_installed("soxi");
+    int sounds = 0, checked_by_sox = 0;
+    for (std::size_t i = 0; i < wad.records.size(); ++i) {
+        const auto& record = wad.records[i];
+        if (record.name.compare(0, 2, "DS") != 0 || record.size <= 0 || in_any_section(wad, i)) continue;
+        const std::string data = wad.data(record);
+        if (!passes_sound_test(data)) {
+            EXPECT_FALSE(dir.exists(record.name + ".WAV")) << record.name;
+            continue;
+        }
+        ++sounds;
+        const std::string wav = dir.read(record.name + ".WAV");
+        ASSERT_EQ(wav.size(), 44 + data.size() - 8) << record.name;
+        EXPECT_EQ(wav.substr(0, 4), "RIFF");
+        EXPECT_EQ(wav.substr(24, 4), data.substr(2, 2) + std::string(2, '\0')) << record.name;  // rate
+        EXPECT_EQ(wav.substr(40, 4), data.substr(4, 4)) << record.name;                         // count
+        EXPECT_EQ(wav.substr(44), data.substr(8)) << record.name;
+        // sox on every tenth sound keeps the test quick.
+        if (sox && sounds % 10 == 1) {
+            const unsigned rate = byte_at(data, 2) | (byte_at(data, 3) << 8);
+            const std::vector<std::pair<std::string, std::string>> facts = {
+                {"-r", std::to_string(rate)}, {"-s", std::to_string(data.size() - 8)}, {"-c", "1"}, {"-b", "8"}};
+            for (const auto& [option, value] : facts) {
+                const auto soxi = run_in(dir.path(), "soxi", {option, record.name + ".WAV"});
+                ASSERT_EQ(soxi.status, 0) << soxi.err;
+                EXPECT_EQ(soxi.out, value + "\n") << record.name << " " << option;
+            }
+            ++checked_by_sox;
+        }
+    }
+    EXPECT_GT(sounds, 50);
+    if (!sox) GTEST_SKIP() << "sox is not installed (Debian package sox); the WAV bytes were checked";
+    EXPECT_GT(checked_by_sox, 5);
+}
+
+}  // namespace
