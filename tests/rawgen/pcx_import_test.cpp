@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "banded_image.h"
+#include "doom_picture.h"
 #include "picture_encoder.h"
 #include "program_runner.h"
 #include "rawgen_fixtures.h"
 #include "scratch.h"
+#include "wad_builder.h"
 
 namespace {
 
@@ -204,6 +206,20 @@ TEST(PcxImport, RunsCrossingARowEnd) {
         expected.resize(4096);
         EXPECT_EQ(dir.read("F.DRI"), expected);
     }
+}
+
+// The format's known loss: an opaque pixel of index 247 exported by wadout
+// comes back transparent, the other pixels as they were.
+TEST(PcxImport, OpaqueTransparentIndexIsLostOnTheWayBack) {
+    const std::string picture = u16le(1) + u16le(2) + u16le(0) + u16le(0) + u32le(12) + bytes({0, 2, 247, 247, 5, 5, 255});
+    ScratchDir dir;
+    dir.write("doom.wad", WadBuilder().add("S_START").add("TROOA1", picture).add("S_END").build());
+    dir.write("wadout.pal", std::string(768, '\x10'));
+    ASSERT_EQ(run_wadout(dir.path(), {"-c", "doom.wad", "TROOA1"}).status, 0);
+    ASSERT_EQ(run_rawgen(dir.path()).status, 0);
+    const auto back = decode_doom_picture(dir.read("TROOA1.DRI"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->pixels, (std::vector<int>{-1, 5}));
 }
 
 }  // namespace

@@ -159,15 +159,14 @@ void check_picture(const std::string& name, const std::string& entry, const std:
     ASSERT_EQ(std::tie(original->width, original->height, original->left, original->top),
               std::tie(back->width, back->height, back->left, back->top))
         << name;
+    long wrong = 0;
+    std::size_t first_wrong = 0;
     for (std::size_t p = 0; p < original->pixels.size(); ++p) {
         const int was = original->pixels[p];
-        if (was == 247) {
-            EXPECT_EQ(back->pixels[p], -1) << name << " pixel " << p;
-            ++lost;
-        } else {
-            ASSERT_EQ(back->pixels[p], was) << name << " pixel " << p;
-        }
+        if (was == 247) ++lost;
+        if (back->pixels[p] != (was == 247 ? -1 : was) && wrong++ == 0) first_wrong = p;
     }
+    EXPECT_EQ(wrong, 0) << name << ", first at pixel " << first_wrong;
 }
 
 class RawgenRealData : public ::testing::TestWithParam<std::tuple<const char*, Kind>> {};
