@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
 
 #include "program_runner.h"
 #include "rawgen_fixtures.h"
@@ -12,6 +13,22 @@
 namespace {
 
 using namespace rawgen_test;
+namespace fs = std::filesystem;
+
+// Permissions only bind an unprivileged user: as root, the runs that test
+// them go through setpriv as nobody.
+RunOptions unprivileged(const ScratchDir& dir) {
+    RunOptions options;
+    if (geteuid() == 0) {
+        options.prefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        fs::permissions(dir.path(), fs::perms::all);
+    }
+    return options;
+}
+
+void make_read_only(const ScratchDir& dir, const std::string& name) {
+    fs::permissions(dir / name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
 
 TEST(RawgenDriver, AnswersThatStartOrDeclineTheRun) {
     struct Case {
@@ -89,9 +106,8 @@ TEST(RawgenDriver, ReadOnlyInputsConvert) {
     dir.write("C.MAP", "[VERTEXES]\r\n1,2\r\n[END]\r\n");
     dir.write("D.PCX", pcx_image(1, 1, {5}));
     dir.write("D.DGH", "1,1,0,0\r\n");
-    for (const char* name : {"A.MUS", "B.WAV", "C.MAP", "D.PCX", "D.DGH"})
-        std::filesystem::permissions(dir / name, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
-    const RunResult result = run_rawgen(dir.path());
+    for (const char* name : {"A.MUS", "B.WAV", "C.MAP", "D.PCX", "D.DGH"}) make_read_only(dir, name);
+    const RunResult result = run_rawgen(dir.path(), "Y\n", unprivileged(dir));
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, kStart +
                               "Converting A.MUS... Wrote 4 bytes.\n"
@@ -99,6 +115,20 @@ TEST(RawgenDriver, ReadOnlyInputsConvert) {
                               "Converting C.MAP... \nVERTEXES: 4 bytes\n"
                               "Converting D.PCX... Wrote 20 bytes.\n");
     EXPECT_EQ(dir.read("A.DRI"), "abcd");
+}
+
+// A read-only raw entry file is not replaced behind the user's back: the
+// output counts as one that cannot be created.
+TEST(RawgenDriver, ReadOnlyRawEntryFileIsKept) {
+    ScratchDir dir;
+    dir.write("A.MUS", "new");
+    dir.write("A.DRI", "old");
+    make_read_only(dir, "A.DRI");
+    const RunResult result = run_rawgen(dir.path(), "Y\n", unprivileged(dir));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, kStart + "Converting A.MUS... Can't convert.\n");
+    EXPECT_EQ(dir.read("A.DRI"), "old");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"A.DRI", "A.MUS"}));
 }
 
 // An output that cannot be created ends the run; later names are not visited.
