@@ -1,5 +1,6 @@
 #include "listing.h"
 
+#include <cstdio>
 #include <optional>
 
 #include "failure.h"
@@ -18,9 +19,13 @@ bool passes_filter(const std::string& name, const ExportSettings& settings) {
     return name == filter;
 }
 
-std::string row_text(std::int32_t number, const WadEntry& entry) {
-    return format_text("%4ld  %-8s  %10ld  %10ld", static_cast<long>(number), entry.name.text().c_str(),
-                       static_cast<long>(entry.size), static_cast<long>(entry.position));
+// One row with its line end; the widest possible row fits the buffer.
+std::string row_text(std::int32_t number, const WadEntry& entry, const char* line_end) {
+    char row[96];
+    const int length = std::snprintf(row, sizeof row, "%4ld  %-8s  %10ld  %10ld%s", static_cast<long>(number),
+                                     entry.name.text().c_str(), static_cast<long>(entry.size),
+                                     static_cast<long>(entry.position), line_end);
+    return std::string(row, static_cast<std::size_t>(length));
 }
 
 // The rows on the screen, with the heading on top of every page and a prompt
@@ -29,9 +34,9 @@ class ScreenListing {
 public:
     explicit ScreenListing(Console& console) : console_(console) {}
 
-    bool add(const std::string& row) {
+    bool add(const std::string& row) {  // row ends with its newline
         if (page_rows_ == 0) console_.print("%s\n%s\n", kHeading, kRule);
-        console_.print("%s\n", row.c_str());
+        console_.write(row);
         if (++page_rows_ < kPageRows) return false;
         console_.print("\nPress ENTER to continue, Q to quit...");
         const auto answer = console_.read_line();
@@ -65,11 +70,11 @@ void list_directory(InputFile& archive, const WadHeader& header, const ExportSet
     std::int32_t listed = 0;
     while (const auto entry = walk.next()) {
         if (!passes_filter(entry->name.text(), settings)) continue;
-        const std::string row = row_text(listed + 1, *entry);
+        const std::string row = row_text(listed + 1, *entry, file ? "\r\n" : "\n");
         ++listed;
         if (file) {
             if (listed == 1) file->write_text(std::string(kHeading) + "\r\n" + kRule + "\r\n");
-            file->write_text(row + "\r\n");
+            file->write_text(row);
         } else if (screen.add(row)) {
             break;
         }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <vector>
 
 #include "little_endian.h"
@@ -39,60 +38,95 @@ private:
     std::string text_;
 };
 
-using Line = std::array<char, 512>;
+// One record line, built in place: the fields are fixed-width, so they are
+// written directly instead of through printf (maps make many lines).
+class Line {
+public:
+    // A signed 16-bit value right-aligned in 6 characters, as "%6d" prints it.
+    Line& number(int value) {
+        char* const start = text_.data() + size_;
+        char* at = start + 6;
+        unsigned magnitude = value < 0 ? static_cast<unsigned>(-value) : static_cast<unsigned>(value);
+        do {
+            *--at = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (value < 0) *--at = '-';
+        while (at > start) *--at = ' ';
+        size_ += 6;
+        return *this;
+    }
+    // A texture name field (up to 8 characters, ending at its first NUL),
+    // left-aligned and filled with blanks to 8, as "%-8s" prints it.
+    Line& texture(const std::uint8_t* field_bytes) {
+        int length = 0;
+        while (length < 8 && field_bytes[length] != 0) put(static_cast<char>(field_bytes[length++]));
+        for (; length < 8; ++length) put(' ');
+        return *this;
+    }
+    Line& attributes(std::uint16_t flags) {
+        for (unsigned mask = 0x8000; mask != 0; mask >>= 1) put((flags & mask) ? '1' : '0');
+        return *this;
+    }
+    Line& text(const char* literal) {
+        while (*literal) put(*literal++);
+        return *this;
+    }
+    const char* data() const { return text_.data(); }
+    int size() const { return size_; }
+    void clear() { size_ = 0; }
+
+private:
+    void put(char c) { text_[static_cast<std::size_t>(size_++)] = c; }
+    std::array<char, 256> text_{};  // the longest line (NODES) has 124 characters
+    int size_ = 0;
+};
 
 int field(const std::uint8_t* record, int index) { return le::s16(record + 2 * index); }
 
-// A texture name field: up to 8 characters, ending at the first NUL.
-std::array<char, 9> texture(const std::uint8_t* field_bytes) {
-    std::array<char, 9> name{};
-    std::copy(field_bytes, field_bytes + 8, name.begin());
-    return name;
+// Fields after the first are preceded by ", ".
+void numbers(Line& line, const std::uint8_t* record, int first, int count) {
+    for (int i = first; i < first + count; ++i) {
+        if (line.size() > 0) line.text(", ");
+        line.number(field(record, i));
+    }
 }
 
-int things_line(const std::uint8_t* r, Line& line) {
-    return std::snprintf(line.data(), line.size(), "%6d, %6d, %6d,% 6d, %s", field(r, 0), field(r, 1),
-                         field(r, 2), field(r, 3), attribute_string(le::u16(r + 8)).c_str());
+void things_line(const std::uint8_t* r, Line& line) {
+    // TYPE follows its comma without a blank (",% 6d"): still 6 characters.
+    numbers(line, r, 0, 3);
+    line.text(",").number(field(r, 3)).text(", ").attributes(le::u16(r + 8));
 }
 
-int linedefs_line(const std::uint8_t* r, Line& line) {
-    return std::snprintf(line.data(), line.size(), "%6d, %6d, %s, %6d, %6d, %6d, %6d", field(r, 0), field(r, 1),
-                         attribute_string(le::u16(r + 4)).c_str(), field(r, 3), field(r, 4), field(r, 5),
-                         field(r, 6));
+void linedefs_line(const std::uint8_t* r, Line& line) {
+    numbers(line, r, 0, 2);
+    line.text(", ").attributes(le::u16(r + 4));
+    numbers(line, r, 3, 4);
 }
 
-int sidedefs_line(const std::uint8_t* r, Line& line) {
-    return std::snprintf(line.data(), line.size(), "%6d, %6d, %-8s, %-8s, %-8s, %6d", field(r, 0), field(r, 1),
-                         texture(r + 4).data(), texture(r + 12).data(), texture(r + 20).data(), field(r, 14));
+void sidedefs_line(const std::uint8_t* r, Line& line) {
+    numbers(line, r, 0, 2);
+    line.text(", ").texture(r + 4).text(", ").texture(r + 12).text(", ").texture(r + 20);
+    numbers(line, r, 14, 1);
 }
 
-int vertexes_line(const std::uint8_t* r, Line& line) {
-    return std::snprintf(line.data(), line.size(), "%6d, %6d", field(r, 0), field(r, 1));
-}
+void vertexes_line(const std::uint8_t* r, Line& line) { numbers(line, r, 0, 2); }
 
-int segs_line(const std::uint8_t* r, Line& line) {
-    return std::snprintf(line.data(), line.size(), "%6d, %6d, %6d, %6d, %6d, %6d", field(r, 0), field(r, 1),
-                         field(r, 2), field(r, 3), field(r, 4), field(r, 5));
-}
+void segs_line(const std::uint8_t* r, Line& line) { numbers(line, r, 0, 6); }
 
-int nodes_line(const std::uint8_t* r, Line& line) {
-    int length = 0;
-    for (int i = 0; i < 14; ++i)
-        length += std::snprintf(line.data() + length, line.size() - static_cast<std::size_t>(length),
-                                i == 0 ? "%6d" : ", %6d", field(r, i));
-    return length;
-}
+void nodes_line(const std::uint8_t* r, Line& line) { numbers(line, r, 0, 14); }
 
-int sectors_line(const std::uint8_t* r, Line& line) {
-    return std::snprintf(line.data(), line.size(), "%6d, %6d, %-8s, %-8s, %6d, %6d, %6d", field(r, 0), field(r, 1),
-                         texture(r + 4).data(), texture(r + 12).data(), field(r, 10), field(r, 11), field(r, 12));
+void sectors_line(const std::uint8_t* r, Line& line) {
+    numbers(line, r, 0, 2);
+    line.text(", ").texture(r + 4).text(", ").texture(r + 12);
+    numbers(line, r, 10, 3);
 }
 
 struct SectionFormat {
     std::string_view name;
     const char* header;
     std::size_t record_size;         // 0: hex lines
-    int (*format)(const std::uint8_t*, Line&);
+    void (*format)(const std::uint8_t*, Line&);
 };
 
 constexpr std::array<SectionFormat, 10> kSections = {{
@@ -140,10 +174,13 @@ bool write_records(const SectionFormat& section, InputFile& archive, std::int32_
     const std::size_t record = section.record_size;
     const std::int64_t whole = static_cast<std::int64_t>(size) / static_cast<std::int64_t>(record) *
                                static_cast<std::int64_t>(record);
-    Line line{};
+    Line line;
     return read_blocks(archive, whole, record, [&](const std::uint8_t* bytes, std::size_t count) {
-        for (std::size_t at = 0; at + record <= count; at += record)
-            sink.line(line.data(), section.format(bytes + at, line));
+        for (std::size_t at = 0; at + record <= count; at += record) {
+            line.clear();
+            section.format(bytes + at, line);
+            sink.line(line.data(), line.size());
+        }
     });
 }
 
