@@ -1,10 +1,12 @@
 // Real data: freedoom's IWADs, which nobody here wrote. The listing file
 // against the tests' own reading of the directory, every entry with data
 // exported raw, and every map's text file read back into its entries.
+#include <atomic>
 #include <cstdio>
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "export_fixtures.h"
 #include "wad_reader.h"
@@ -79,15 +81,27 @@ TEST(FreedoomExport, EveryEntryWithDataExportsRaw) {
             ++checked;
         }
     }
-    // Repeated names (the maps' entries): one run per entry, by start position.
-    WadoutRun run;
-    for (const auto& record : wad.records) {
-        if (record.size <= 0 || count[record.name] == 1) continue;
-        const auto result = run.run({"-q", path, record.name, std::to_string(record.position)});
-        ASSERT_EQ(result.status, 0) << record.name << " at " << record.position;
-        EXPECT_TRUE(run.dir.read(record.name + ".DRI") == wad.data(record)) << record.name << " at " << record.position;
-        ++checked;
+    // Repeated names (the maps' entries): one run per entry, by start
+    // position, spread over a few workers with a directory each.
+    std::vector<const ReadRecord*> repeated;
+    for (const auto& record : wad.records)
+        if (record.size > 0 && count[record.name] > 1) repeated.push_back(&record);
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 6; ++w) {
+        workers.emplace_back([&] {
+            WadoutRun run;
+            for (std::size_t i = next++; i < repeated.size(); i = next++) {
+                const ReadRecord& record = *repeated[i];
+                const auto result = run.run({"-q", path, record.name, std::to_string(record.position)});
+                EXPECT_EQ(result.status, 0) << record.name << " at " << record.position;
+                EXPECT_TRUE(run.dir.read(record.name + ".DRI") == wad.data(record))
+                    << record.name << " at " << record.position;
+            }
+        });
     }
+    for (auto& worker : workers) worker.join();
+    checked += repeated.size();
     std::size_t with_data = 0;
     for (const auto& record : wad.records) with_data += record.size > 0;
     EXPECT_EQ(checked, with_data);
