@@ -69,9 +69,9 @@ void export_picture(const EntryExport& entry, PictureSize size) {
     // any file is made; no pixel is invented for it.
     if (!decode_picture_columns(window, columns, image)) throw Failure(past_end_message(entry));
 
-    const std::string image_path = name.base + ".PCX";
-    // The image file is created first, then the picture header file.
-    OutputFile image_file = create_output(entry, image_path);
+    // The image file is created first, then the picture header file; when
+    // that one cannot be created, the empty image file stays.
+    OutputFile image_file = create_output(entry, name.base + ".PCX");
     write_picture_header_file(entry, name.base + ".dgh", size, left, top);
     write_image(entry, image_file, image, palette);
 }

@@ -17,8 +17,12 @@ struct PictureSize {
 // archive is back at the entry's first byte.
 bool picture_test(InputFile& archive, std::int32_t entry_position, PictureSize& size);
 
-// Writes a picture; the archive stands just after the width and height.
+// Writes a picture (NAME.PCX and NAME.dgh); the archive stands just after the
+// width and height. The palette file is read and the columns decoded before
+// any file is created: a missing or short palette, or entry data that runs
+// past the end of the archive, fails the run and leaves no file.
 void export_picture(const EntryExport& entry, PictureSize size);
 
-// Writes a flat; the archive stands at the entry's first byte.
+// Writes a flat (NAME.PCX, 64 x 64): 4096 bytes from the entry's first byte,
+// read before the image file is created.
 void export_flat(const EntryExport& entry);
