@@ -1,0 +1,21 @@
+// The PCX decoder alone, in both modes, reading from a file.
+#include "banded_image.h"
+#include "files.h"
+#include "fuzz_sandbox.h"
+#include "pcx_decoder.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    auto& box = fuzz_sandbox();
+    box.write("in.pcx", data, size);
+    for (PcxMode mode : {PcxMode::Picture, PcxMode::Flat}) {
+        auto file = InputFile::open("in.pcx");
+        if (!file) return 0;
+        BlockReader reader(*file);
+        BandedImage image;
+        if (decode_pcx(reader, mode, image)) {
+            if (image.width() < 1 || image.width() > 320 || image.height() < 1 || image.height() > 200)
+                __builtin_trap();
+        }
+    }
+    return 0;
+}
