@@ -1,3 +1,5 @@
+// Opens the archive read-only and checks its header before the listing or
+// the walk begins.
 #include "archive_opening.h"
 
 #include "failure.h"

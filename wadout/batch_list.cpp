@@ -1,3 +1,5 @@
+// Splits a batch list file into names as the exporter always read it: pieces
+// of at most 19 characters, trimmed at the end, folded to upper case.
 #include "batch_list.h"
 
 #include <algorithm>

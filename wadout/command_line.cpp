@@ -1,3 +1,6 @@
+// Reads the exporter's arguments into ExportSettings: options up to the first
+// positional argument, the entry argument folded and cut at ':', the start
+// position; anything else gives the usage text.
 #include "command_line.h"
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// The writer for each selected entry: raw without -c; with -c by section,
+// by name (DS sounds, D_ music) and by the picture and sound tests.
 #include "entry_dispatch.h"
 
 #include "picture_export.h"

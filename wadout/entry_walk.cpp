@@ -1,3 +1,5 @@
+// Walks the directory once, following sections and maps, and exports each
+// entry the settings select; ends early for a single named entry.
 #include "entry_walk.h"
 
 #include <optional>

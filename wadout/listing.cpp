@@ -1,3 +1,5 @@
+// Writes the directory as rows of number, name, size and position: on the
+// screen a page at a time with a prompt, or into a listing file with CR LF.
 #include "listing.h"
 
 #include <cstdio>

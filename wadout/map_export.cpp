@@ -1,3 +1,5 @@
+// One text map file: created when a selected map begins, a section appended
+// per map entry, closed with "[END]".
 #include "map_export.h"
 
 #include <algorithm>

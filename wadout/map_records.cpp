@@ -1,3 +1,5 @@
+// Turns map entry records into text lines (fixed-width numbers, texture
+// names, attribute strings) and REJECT/BLOCKMAP bytes into hex lines.
 #include "map_records.h"
 
 #include <algorithm>

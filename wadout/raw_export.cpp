@@ -1,3 +1,5 @@
+// The raw entry file and the music file: the entry's bytes, unchanged,
+// under the output name with .DRI or .MUS.
 #include "raw_export.h"
 
 namespace {

@@ -1,3 +1,5 @@
+// The exporter's run: start-up directory, command line, batch list, archive,
+// then the listing or the export walk.
 #include "wadout.h"
 
 #include "archive_opening.h"
