@@ -14,6 +14,11 @@ constexpr std::size_t kTextBlock = 1 << 15;  // text is written out in blocks of
 constexpr std::size_t kReadBlock = 1 << 15;  // bytes of an entry read at a time (at most)
 constexpr std::size_t kHexPerLine = 32;
 
+// Sixteen '0'/'1' characters for the flags, bit 15 first.
+void put_attributes(char* out, std::uint16_t flags) {
+    for (unsigned mask = 0x8000; mask != 0; mask >>= 1) *out++ = (flags & mask) ? '1' : '0';
+}
+
 // Collects text lines and writes them to the file in blocks.
 class LineSink {
 public:
@@ -67,7 +72,8 @@ public:
         return *this;
     }
     Line& attributes(std::uint16_t flags) {
-        for (unsigned mask = 0x8000; mask != 0; mask >>= 1) put((flags & mask) ? '1' : '0');
+        put_attributes(text_.data() + size_, flags);
+        size_ += 16;
         return *this;
     }
     Line& text(const char* literal) {
@@ -195,8 +201,8 @@ bool write_hex(InputFile& archive, std::int32_t size, LineSink& sink) {
 }  // namespace
 
 std::string attribute_string(std::uint16_t flags) {
-    std::string text;
-    for (unsigned mask = 0x8000; mask != 0; mask >>= 1) text.push_back((flags & mask) ? '1' : '0');
+    std::string text(16, '0');
+    put_attributes(text.data(), flags);
     return text;
 }
 
