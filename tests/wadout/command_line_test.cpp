@@ -131,6 +131,16 @@ TEST(CommandLine, StartsInWadoutDirOrStaysWhereItIs) {
     result = run_wadout(sub, {"a.wad", "COLORMAP"}, options);
     EXPECT_EQ(result.out, "Wrote 7 bytes to COLORMAP.DRI.\n");
     EXPECT_TRUE(file_exists(sub + "/COLORMAP.DRI"));
+
+    // Without WADOUT_DIR the fixed directory is /doom2; where it is missing
+    // the run stays where it is.
+    if (!file_exists("/doom2")) {
+        RunOptions unset;
+        unset.unset_env = {"WADOUT_DIR"};
+        result = run_in(sub, wadout_exe(), {"a.wad", "PLAYPAL:fixed"}, unset);
+        EXPECT_EQ(result.out, "Wrote 7 bytes to FIXED.DRI.\n");
+        EXPECT_TRUE(file_exists(sub + "/FIXED.DRI"));
+    }
 }
 
 }  // namespace

@@ -143,9 +143,9 @@ TEST(EntryWalk, MapIsWrittenWholeAsText) {
 TEST(EntryWalk, MarkerMustBeDirectlyFollowedByThings) {
     WadBuilder wad;
     wad.add("MAP01").add("LINEDEFS", std::string(14, '\0')).add("THINGS", kThing).add("MAP02").add("OTHER")
-        .add("THINGS", kThing);
+        .add("THINGS", kThing).add("MAP03").add("things", kThing);
     WadoutRun run(wad);
-    for (const char* map : {"MAP01", "MAP02"}) {
+    for (const char* map : {"MAP01", "MAP02", "MAP03"}) {  // names are compared with their case
         const auto result = run.run({"a.wad", map});
         EXPECT_EQ(result.out, std::string("Can't locate entry ") + map + "\n");
         EXPECT_EQ(result.status, 1);
