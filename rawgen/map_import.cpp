@@ -6,11 +6,11 @@
 #include <string>
 
 #include "block_reader.h"
+#include "conversion_files.h"
 #include "failure.h"
 #include "little_endian.h"
 #include "map_fields.h"
 #include "map_sections.h"
-#include "replacing_file.h"
 #include "scan_data_string.h"
 
 namespace {
@@ -155,14 +155,10 @@ std::vector<std::uint8_t> hex_line_bytes(std::string_view line) {
 }
 
 bool import_map(const ConvertibleName& name, Console& console) {
-    console.print("Converting %s... ", name.found.c_str());
-    auto input = InputFile::open(name.found);
-    if (!input) throw Failure("Can't open files.");
-    auto output = ReplacingFile::create(raw_entry_name(name.base));
-    if (!output) throw Failure("Can't open files.");
+    ConversionFiles files = open_conversion_files(name, console, "Can't open files.");
     console.print("\n");
-    MapConversion conversion(name, *input, output->out(), console);
+    MapConversion conversion(name, files.input, files.output.out(), console);
     if (!conversion.run()) return false;
-    output->commit();
+    files.output.commit();
     return true;
 }

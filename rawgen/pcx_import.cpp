@@ -5,11 +5,11 @@
 #include <string>
 
 #include "block_reader.h"
+#include "conversion_files.h"
 #include "failure.h"
 #include "padding.h"
 #include "pcx_decoder.h"
 #include "picture_encoder.h"
-#include "replacing_file.h"
 #include "scan_data_string.h"
 
 namespace {
@@ -48,23 +48,19 @@ std::optional<PictureOffsets> read_picture_header(const std::string& base) {
 
 bool import_pcx(const ConvertibleName& name, Console& console) {
     const std::optional<PictureOffsets> offsets = read_picture_header(name.base);
-    console.print("Converting %s... ", name.found.c_str());
-    auto input = InputFile::open(name.found);
-    if (!input) throw Failure("Can't convert.");
-    auto output = ReplacingFile::create(raw_entry_name(name.base));
-    if (!output) throw Failure("Can't convert.");
+    ConversionFiles files = open_conversion_files(name, console, "Can't convert.");
 
     BandedImage image;
-    BlockReader reader(*input);
+    BlockReader reader(files.input);
     if (!decode_pcx(reader, offsets ? PcxMode::Picture : PcxMode::Flat, image)) {
         console.print("Can't convert PCX file.\n");
         return false;
     }
     const std::vector<std::uint8_t> data = offsets ? encode_picture(image, *offsets) : encode_flat(image);
     image.release();
-    output->out().write(data.data(), data.size());
-    const std::int64_t length = pad_to_four(output->out(), static_cast<std::int64_t>(data.size()));
-    output->commit();
+    files.output.out().write(data.data(), data.size());
+    const std::int64_t length = pad_to_four(files.output.out(), static_cast<std::int64_t>(data.size()));
+    files.output.commit();
     console.print("Wrote %ld bytes.\n", static_cast<long>(length));
     return true;
 }

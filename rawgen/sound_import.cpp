@@ -3,10 +3,10 @@
 
 #include <array>
 
+#include "conversion_files.h"
 #include "failure.h"
 #include "little_endian.h"
 #include "padding.h"
-#include "replacing_file.h"
 
 namespace {
 
@@ -14,26 +14,10 @@ constexpr std::size_t kWavHeaderSize = 44;
 constexpr std::int32_t kMaxSamples = 65535;
 constexpr std::uint16_t kSoundFormat = 3;
 
-struct OpenedPair {
-    InputFile input;
-    ReplacingFile output;
-};
-
-// Prints the "Converting" line, then opens the input and creates the output;
-// either failing ends the run.
-OpenedPair open_pair(const ConvertibleName& name, Console& console) {
-    console.print("Converting %s... ", name.found.c_str());
-    auto input = InputFile::open(name.found);
-    if (!input) throw Failure("Can't convert.");
-    auto output = ReplacingFile::create(raw_entry_name(name.base));
-    if (!output) throw Failure("Can't convert.");
-    return OpenedPair{std::move(*input), std::move(*output)};
-}
-
 }  // namespace
 
 bool import_wav(const ConvertibleName& name, Console& console) {
-    OpenedPair files = open_pair(name, console);
+    ConversionFiles files = open_conversion_files(name, console, "Can't convert.");
     std::array<std::uint8_t, kWavHeaderSize> wav{};
     if (files.input.read(wav.data(), wav.size()) != wav.size()) {
         // Too short to hold the header's fields: refused, nothing written.
@@ -58,7 +42,7 @@ bool import_wav(const ConvertibleName& name, Console& console) {
 }
 
 bool import_mus(const ConvertibleName& name, Console& console) {
-    OpenedPair files = open_pair(name, console);
+    ConversionFiles files = open_conversion_files(name, console, "Can't convert.");
     OutputFile& out = files.output.out();
     const std::int64_t length = pad_to_four(out, copy_rest(files.input, out));
     files.output.commit();

@@ -1,0 +1,12 @@
+#include "conversion_files.h"
+
+#include "failure.h"
+
+ConversionFiles open_conversion_files(const ConvertibleName& name, Console& console, const char* failure_message) {
+    console.print("Converting %s... ", name.found.c_str());
+    auto input = InputFile::open(name.found);
+    if (!input) throw Failure(failure_message);
+    auto output = ReplacingFile::create(raw_entry_name(name.base));
+    if (!output) throw Failure(failure_message);
+    return ConversionFiles{std::move(*input), std::move(*output)};
+}

@@ -1,0 +1,18 @@
+// The two files of one conversion: the input, opened under the name found,
+// and the raw entry file, written under a temporary name until it is
+// committed. Shared by the converters so each opens them the same way.
+#pragma once
+
+#include "console.h"
+#include "convertible_name.h"
+#include "files.h"
+#include "replacing_file.h"
+
+struct ConversionFiles {
+    InputFile input;
+    ReplacingFile output;
+};
+
+// Prints "Converting %s... ", then opens the input and creates the output;
+// either failing ends the run with the converter's message.
+ConversionFiles open_conversion_files(const ConvertibleName& name, Console& console, const char* failure_message);
