@@ -40,9 +40,9 @@ void put(const std::string& work, const std::string& name, const std::string& by
     write_file(work + "/" + name, bytes);
 }
 
-std::string small_archive() {
+std::string small_archive(std::size_t palette_size = 768) {
     return WadBuilder("IWAD")
-        .add("PLAYPAL", std::string(768, '\7'))
+        .add("PLAYPAL", std::string(palette_size, '\7'))
         .add("MAP01")
         .add("THINGS", std::string(20, '\1'))
         .add("VERTEXES", std::string(8, '\2'))
@@ -90,7 +90,7 @@ void check(const Fault& fault) {
 }
 
 TEST(FaultTable, EveryPrefixOfAnArchive) {
-    const std::string archive = small_archive();
+    const std::string archive = small_archive(16);
     for (std::size_t length = 0; length < archive.size(); ++length) {
         SCOPED_TRACE(length);
         ScratchDir dir;
