@@ -1,5 +1,6 @@
 #include "files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -18,44 +19,101 @@ std::unique_ptr<char[]> buffer_for(std::FILE* file) {
     return buffer;
 }
 
-bool is_regular_or_device(std::FILE* file) {
-    struct stat info {};
-    return fstat(fileno(file), &info) == 0 && !S_ISDIR(info.st_mode);
-}
-
 }  // namespace
 
 std::string write_error_message(const std::string& path) {
     return format_text("Error writing file %s.", path.c_str());
 }
 
-InputFile::InputFile(FileHandle file, std::string path)
-    : file_(std::move(file)), path_(std::move(path)), buffer_(buffer_for(file_.get())) {}
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+FileDescriptor::~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+InputFile::InputFile(FileDescriptor fd, std::string path)
+    : fd_(std::move(fd)), path_(std::move(path)), buffer_(std::make_unique<std::uint8_t[]>(kBufferSize)) {}
 
 std::optional<InputFile> InputFile::open(const std::string& path) {
-    FileHandle file(std::fopen(path.c_str(), "rb"));
-    if (!file || !is_regular_or_device(file.get())) return std::nullopt;
-    return InputFile(std::move(file), path);
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return std::nullopt;
+    struct stat info {};
+    if (fstat(fd.get(), &info) != 0 || S_ISDIR(info.st_mode)) return std::nullopt;
+    return InputFile(std::move(fd), path);
+}
+
+long InputFile::read_at(std::uint8_t* into, std::size_t count, std::int64_t offset) {
+    std::size_t got = 0;
+    while (got < count) {
+        const ssize_t n = ::pread(fd_.get(), into + got, count - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return got > 0 ? static_cast<long>(got) : -1;
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return static_cast<long>(got);
+}
+
+bool InputFile::refill() {
+    if (at_end_) return false;
+    buffer_start_ += static_cast<std::int64_t>(filled_);
+    filled_ = next_ = 0;
+    const long got = read_at(buffer_.get(), kBufferSize, buffer_start_);
+    if (got <= 0) return false;
+    filled_ = static_cast<std::size_t>(got);
+    return true;
 }
 
 std::size_t InputFile::read(void* buffer, std::size_t count) {
-    return std::fread(buffer, 1, count, file_.get());
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::size_t done = std::min(count, filled_ - next_);
+    std::memcpy(out, buffer_.get() + next_, done);
+    next_ += done;
+    if (done == count || at_end_) return done;
+    if (count - done >= kBufferSize) {
+        // A large read goes straight into the caller's memory.
+        const std::int64_t offset = position();
+        const long got = read_at(out + done, count - done, offset);
+        if (got <= 0) return done;
+        buffer_start_ = offset + got;
+        filled_ = next_ = 0;
+        return done + static_cast<std::size_t>(got);
+    }
+    while (done < count && refill()) {
+        const std::size_t take = std::min(count - done, filled_);
+        std::memcpy(out + done, buffer_.get(), take);
+        next_ = take;
+        done += take;
+    }
+    return done;
 }
 
 bool InputFile::seek(std::int64_t offset) {
     if (offset < 0) {
-        // Leave the stream at its end so that nothing more is read.
-        fseeko(file_.get(), 0, SEEK_END);
+        at_end_ = true;
+        filled_ = next_ = 0;
         return false;
     }
-    return fseeko(file_.get(), static_cast<off_t>(offset), SEEK_SET) == 0;
+    at_end_ = false;
+    if (offset >= buffer_start_ && offset <= buffer_start_ + static_cast<std::int64_t>(filled_)) {
+        next_ = static_cast<std::size_t>(offset - buffer_start_);
+        return true;
+    }
+    buffer_start_ = offset;
+    filled_ = next_ = 0;
+    return true;
 }
-
-std::int64_t InputFile::position() { return ftello(file_.get()); }
 
 std::int64_t InputFile::size() {
     struct stat info {};
-    if (fstat(fileno(file_.get()), &info) != 0) return 0;
+    if (fstat(fd_.get(), &info) != 0) return 0;
     return info.st_size;
 }
 

@@ -14,6 +14,24 @@ struct FileCloser {
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
+// An open descriptor, closed when its owner goes.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor();
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// A read-only file read through a block buffer of its own with positioned
+// reads: moving to a position inside the buffer costs nothing, and moving
+// elsewhere costs no system call until the next read.
 class InputFile {
 public:
     // Opens an existing file for reading; nothing when it cannot be opened
@@ -25,19 +43,30 @@ public:
     // Reads up to count bytes; returns how many arrived (short at the end).
     std::size_t read(void* buffer, std::size_t count);
     // Reads one byte; -1 at the end of the file.
-    int get() { return std::getc(file_.get()); }
+    int get() {
+        if (next_ == filled_ && !refill()) return -1;
+        return buffer_[next_++];
+    }
 
-    // Positions at an offset from the start; false for a negative offset or
-    // one the system refuses. Reading past the end then delivers nothing.
+    // Positions at an offset from the start; false for a negative offset.
+    // Reading past the end delivers nothing.
     bool seek(std::int64_t offset);
-    std::int64_t position();
+    std::int64_t position() const { return buffer_start_ + static_cast<std::int64_t>(next_); }
     std::int64_t size();
 
 private:
-    InputFile(FileHandle file, std::string path);
-    FileHandle file_;
+    InputFile(FileDescriptor fd, std::string path);
+    bool refill();
+    // One positioned read at the current position; -1 on an error.
+    long read_at(std::uint8_t* into, std::size_t count, std::int64_t offset);
+
+    FileDescriptor fd_;
     std::string path_;
-    std::unique_ptr<char[]> buffer_;
+    std::unique_ptr<std::uint8_t[]> buffer_;
+    std::int64_t buffer_start_ = 0;  // file offset of buffer_[0]
+    std::size_t filled_ = 0;         // valid bytes in the buffer
+    std::size_t next_ = 0;           // next byte to hand out
+    bool at_end_ = false;            // a negative seek: nothing more to read
 };
 
 class OutputFile {
