@@ -31,34 +31,3 @@ void BandedImage::release() {
     width_ = height_ = 0;
     flat_ = false;
 }
-
-void BandedImage::locate(int row, int& band, int& band_row) {
-    band = 0;
-    band_row = row;
-    while (band < 3 && band_row >= kBandRows) {
-        band_row -= kBandRows;
-        ++band;
-    }
-}
-
-void BandedImage::put(int column, int row, std::uint8_t value) {
-    if (column < 0 || column >= width_ || row < 0 || row >= height_) return;
-    *(this->row(row) + column) = value;
-}
-
-std::uint8_t BandedImage::get(int column, int row) const {
-    if (column < 0 || column >= width_ || row < 0 || row >= height_) return kTransparent;
-    return *(this->row(row) + column);
-}
-
-const std::uint8_t* BandedImage::row(int row) const {
-    if (flat_) return bands_[0].data() + static_cast<std::size_t>(row) * kFlatSide;
-    int band = 0;
-    int band_row = 0;
-    locate(row, band, band_row);
-    return bands_[band].data() + static_cast<std::size_t>(band_row) * static_cast<std::size_t>(width_);
-}
-
-std::uint8_t* BandedImage::row(int row) {
-    return const_cast<std::uint8_t*>(static_cast<const BandedImage&>(*this).row(row));
-}

@@ -28,17 +28,26 @@ public:
 
     // Pixels outside the image are neither stored nor read (get gives the
     // transparent index for them).
-    void put(int column, int row, std::uint8_t value);
-    std::uint8_t get(int column, int row) const;
+    void put(int column, int row, std::uint8_t value) {
+        if (inside(column, row)) this->row(row)[column] = value;
+    }
+    std::uint8_t get(int column, int row) const {
+        return inside(column, row) ? this->row(row)[column] : kTransparent;
+    }
 
     // Start of row r, width() bytes long; row must lie inside the image.
-    const std::uint8_t* row(int row) const;
-    std::uint8_t* row(int row);
+    // Rows step through the bands 50 at a time; band 3 takes all from 150 on.
+    const std::uint8_t* row(int row) const {
+        if (flat_) return bands_[0].data() + static_cast<std::size_t>(row) * kFlatSide;
+        const int band = row >= 3 * kBandRows ? 3 : row / kBandRows;
+        const int band_row = row - band * kBandRows;
+        return bands_[band].data() + static_cast<std::size_t>(band_row) * static_cast<std::size_t>(width_);
+    }
+    std::uint8_t* row(int row) { return const_cast<std::uint8_t*>(static_cast<const BandedImage&>(*this).row(row)); }
 
 private:
+    bool inside(int column, int row) const { return column >= 0 && column < width_ && row >= 0 && row < height_; }
     void allocate(int width, int height, std::uint8_t fill);
-    // Band index and row within the band for an image row.
-    static void locate(int row, int& band, int& band_row);
 
     std::array<std::vector<std::uint8_t>, 4> bands_;
     int width_ = 0;

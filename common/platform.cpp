@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,17 +21,27 @@ std::string environment_or(const char* name, const std::string& fallback) {
     return value ? std::string(value) : fallback;
 }
 
-std::vector<std::string> directory_names(const std::string& directory) {
-    std::vector<std::string> names;
-    DIR* dir = ::opendir(directory.c_str());
-    if (!dir) return names;
-    while (const dirent* entry = ::readdir(dir)) {
+namespace {
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+}  // namespace
+
+std::vector<DirectoryEntry> directory_entries(const std::string& directory) {
+    std::vector<DirectoryEntry> entries;
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(directory.c_str()));
+    if (!dir) return entries;
+    while (const dirent* entry = ::readdir(dir.get())) {
         const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
+        if (name == "." || name == "..") continue;
+        // The entry's type comes with the listing on most file systems; ask
+        // only where it does not (and for links, which may point at a directory).
+        bool is_dir = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) is_dir = is_directory(directory + "/" + name);
+        entries.push_back({name, is_dir});
     }
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
+    std::sort(entries.begin(), entries.end());
+    return entries;
 }
 
 bool path_exists(const std::string& path) {

@@ -14,8 +14,15 @@ void change_directory_quietly(const std::string& directory);
 // The value of an environment variable, or the fallback when it is not set.
 std::string environment_or(const char* name, const std::string& fallback);
 
-// Every name in the directory except "." and "..", in sorted byte order.
-std::vector<std::string> directory_names(const std::string& directory);
+struct DirectoryEntry {
+    std::string name;
+    bool is_directory = false;  // a subdirectory (or a link to one)
+    bool operator<(const DirectoryEntry& other) const { return name < other.name; }
+};
+
+// Every entry of the directory except "." and "..", sorted by name (byte
+// order), so that a walk over it is the same on every run.
+std::vector<DirectoryEntry> directory_entries(const std::string& directory);
 
 bool path_exists(const std::string& path);
 bool is_directory(const std::string& path);

@@ -5,6 +5,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "platform.h"
 
 enum class InputKind { Pcx, Wav, Map, Mus };
 
@@ -19,3 +22,6 @@ std::optional<ConvertibleName> convertible_name(const std::string& name);
 
 // The raw entry file written for a base name.
 inline std::string raw_entry_name(const std::string& base) { return base + ".DRI"; }
+
+// The directory as the walk found it, sorted by name.
+using DirectoryListing = std::vector<platform::DirectoryEntry>;

@@ -1,6 +1,8 @@
 // Picture header lookup, decoding and encoding of one PCX file.
 #include "pcx_import.h"
 
+#include <algorithm>
+#include <cctype>
 #include <optional>
 #include <string>
 
@@ -16,18 +18,24 @@ namespace {
 
 constexpr std::size_t kHeaderLineChars = 99;
 
-// The picture header file under any case of its extension: the exporter
-// writes ".dgh", a DOS user ".DGH"; those two are tried first.
-std::optional<InputFile> open_picture_header(const std::string& base) {
-    static constexpr const char* kFirst[] = {"DGH", "dgh"};
-    for (const char* extension : kFirst)
-        if (auto file = InputFile::open(base + "." + extension)) return file;
-    for (int mask = 0; mask < 8; ++mask) {
-        std::string extension = "dgh";
-        for (int i = 0; i < 3; ++i)
-            if (mask & (1 << i)) extension[i] = static_cast<char>(extension[i] - 'a' + 'A');
-        if (extension == "DGH" || extension == "dgh") continue;
-        if (auto file = InputFile::open(base + "." + extension)) return file;
+// The picture header file under any case of its extension, as the listing
+// holds it: the exporter writes ".dgh", a DOS user ".DGH"; those two are
+// tried first, then the other spellings in sorted order.
+std::optional<InputFile> open_picture_header(const std::string& base, const DirectoryListing& listing) {
+    const std::string prefix = base + ".";
+    auto named = [&](const std::string& extension) {
+        const std::string name = prefix + extension;
+        const auto at = std::lower_bound(listing.begin(), listing.end(), platform::DirectoryEntry{name});
+        return at != listing.end() && at->name == name && !at->is_directory;
+    };
+    for (const char* extension : {"DGH", "dgh"})
+        if (named(extension)) return InputFile::open(prefix + extension);
+    for (auto at = std::lower_bound(listing.begin(), listing.end(), platform::DirectoryEntry{prefix});
+         at != listing.end() && at->name.compare(0, prefix.size(), prefix) == 0; ++at) {
+        const std::string extension = at->name.substr(prefix.size());
+        auto lower = [&](std::size_t i) { return std::tolower(static_cast<unsigned char>(extension[i])); };
+        if (extension.size() == 3 && !at->is_directory && lower(0) == 'd' && lower(1) == 'g' && lower(2) == 'h')
+            return InputFile::open(at->name);
     }
     return std::nullopt;
 }
@@ -35,8 +43,8 @@ std::optional<InputFile> open_picture_header(const std::string& base) {
 // The offsets from the picture header file's first line, or nothing when
 // there is no such file (flat mode). An empty file is scanned as an empty
 // line and so ends with the scanning error.
-std::optional<PictureOffsets> read_picture_header(const std::string& base) {
-    auto file = open_picture_header(base);
+std::optional<PictureOffsets> read_picture_header(const std::string& base, const DirectoryListing& listing) {
+    auto file = open_picture_header(base, listing);
     if (!file) return std::nullopt;
     BlockReader reader(*file);
     const std::string line = reader.line_piece(kHeaderLineChars).value_or(std::string());
@@ -46,8 +54,8 @@ std::optional<PictureOffsets> read_picture_header(const std::string& base) {
 
 }  // namespace
 
-bool import_pcx(const ConvertibleName& name, Console& console) {
-    const std::optional<PictureOffsets> offsets = read_picture_header(name.base);
+bool import_pcx(const ConvertibleName& name, const DirectoryListing& listing, Console& console) {
+    const std::optional<PictureOffsets> offsets = read_picture_header(name.base, listing);
     ConversionFiles files = open_conversion_files(name, console, "Can't convert.");
 
     BandedImage image;

@@ -8,4 +8,5 @@
 
 // True when the raw entry file was written; false when the image was refused
 // ("Can't convert PCX file."). Fatal errors throw.
-bool import_pcx(const ConvertibleName& name, Console& console);
+// The picture header file is looked up in the listing of the directory.
+bool import_pcx(const ConvertibleName& name, const DirectoryListing& listing, Console& console);

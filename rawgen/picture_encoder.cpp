@@ -9,30 +9,34 @@ constexpr std::uint8_t kColumnEnd = 255;
 
 void encode_column(const BandedImage& image, int column, std::vector<std::uint8_t>& out) {
     const int height = image.height();
+    // Room for the worst case (posts of one pixel between single gaps),
+    // written through a pointer and cut back to what was used.
+    const std::size_t start = out.size();
+    out.resize(start + 3 * static_cast<std::size_t>(height) + 5);
+    std::uint8_t* at = out.data() + start;
     int row = 0;
     while (row < height) {
-        if (image.get(column, row) == BandedImage::kTransparent) {
+        std::uint8_t pixel = image.row(row)[column];
+        if (pixel == BandedImage::kTransparent) {
             ++row;
             continue;
         }
         // A post: top row, length, a copy of its first pixel, the pixels,
         // a copy of its last pixel.
-        const std::size_t start = out.size();
-        out.push_back(static_cast<std::uint8_t>(row));
-        out.push_back(0);
-        out.push_back(image.get(column, row));
-        std::uint8_t last = 0;
-        int length = 0;
-        while (row < height && (last = image.get(column, row)) != BandedImage::kTransparent) {
-            out.push_back(last);
-            ++length;
+        *at++ = static_cast<std::uint8_t>(row);
+        std::uint8_t* length = at++;
+        *at++ = pixel;
+        const int top = row;
+        std::uint8_t last = pixel;
+        while (row < height && (pixel = image.row(row)[column]) != BandedImage::kTransparent) {
+            *at++ = last = pixel;
             ++row;
         }
-        last = out.back();
-        out[start + 1] = static_cast<std::uint8_t>(length);
-        out.push_back(last);
+        *length = static_cast<std::uint8_t>(row - top);
+        *at++ = last;
     }
-    out.push_back(kColumnEnd);
+    *at++ = kColumnEnd;
+    out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
 std::vector<std::uint8_t> encode_picture(const BandedImage& image, PictureOffsets offsets) {

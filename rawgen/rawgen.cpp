@@ -20,9 +20,9 @@ bool confirmed(Console& console) {
     return answer && !answer->empty() && ((*answer)[0] == 'Y' || (*answer)[0] == 'y');
 }
 
-bool convert(const ConvertibleName& name, Console& console) {
+bool convert(const ConvertibleName& name, const DirectoryListing& listing, Console& console) {
     switch (name.kind) {
-        case InputKind::Pcx: return import_pcx(name, console);
+        case InputKind::Pcx: return import_pcx(name, listing, console);
         case InputKind::Wav: return import_wav(name, console);
         case InputKind::Map: return import_map(name, console);
         case InputKind::Mus: return import_mus(name, console);
@@ -35,11 +35,12 @@ int convert_directory(Console& console) {
     bool all_converted = true;
     // The names are taken before the walk, so the raw entry files it writes
     // are never visited.
-    for (const std::string& entry : platform::directory_names(".")) {
-        const auto name = convertible_name(entry);
+    const DirectoryListing listing = platform::directory_entries(".");
+    for (const auto& entry : listing) {
         // A subdirectory named like a convertible file is no input: passed over.
-        if (!name || platform::is_directory(entry)) continue;
-        if (!convert(*name, console)) all_converted = false;
+        if (entry.is_directory) continue;
+        const auto name = convertible_name(entry.name);
+        if (name && !convert(*name, listing, console)) all_converted = false;
     }
     return all_converted ? 0 : 1;
 }

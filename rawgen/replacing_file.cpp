@@ -18,6 +18,8 @@ bool target_is_replaceable(const std::string& target) {
 }  // namespace
 
 std::optional<ReplacingFile> ReplacingFile::create(const std::string& target) {
+    // The usual case: no file of that name yet, so nothing to keep.
+    if (auto out = OutputFile::create_new(target)) return ReplacingFile(target, std::string(), std::move(*out));
     if (!target_is_replaceable(target)) return std::nullopt;
     // An exclusive create never takes over a file that is already there.
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -43,7 +45,7 @@ ReplacingFile::ReplacingFile(ReplacingFile&& other) noexcept
 ReplacingFile::~ReplacingFile() {
     if (!pending_) return;
     out_.reset();  // closes the stream before the name goes
-    platform::remove_file(temporary_);
+    platform::remove_file(temporary_.empty() ? target_ : temporary_);
 }
 
 void ReplacingFile::commit() {
@@ -52,6 +54,7 @@ void ReplacingFile::commit() {
     } catch (const Failure&) {
         throw Failure(write_error_message(target_));
     }
-    if (!platform::rename_file(temporary_, target_)) throw Failure(write_error_message(target_));
+    if (!temporary_.empty() && !platform::rename_file(temporary_, target_))
+        throw Failure(write_error_message(target_));
     pending_ = false;
 }

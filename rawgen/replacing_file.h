@@ -1,6 +1,8 @@
-// A raw entry file written under a temporary name in the same directory and
-// renamed into place only when its conversion succeeded, so that a failed
-// conversion leaves an existing file of that name as it was and no partial one.
+// A raw entry file that appears only when its conversion succeeded: when no
+// file of that name exists it is created under the name itself and removed
+// again on failure; an existing file is replaced through a temporary name
+// and a rename, so a failed conversion leaves it as it was. No partial file
+// stays either way.
 #pragma once
 
 #include <optional>
@@ -29,7 +31,7 @@ private:
     ReplacingFile(std::string target, std::string temporary, OutputFile out);
 
     std::string target_;
-    std::string temporary_;
+    std::string temporary_;  // empty when written under the target's own name
     std::optional<OutputFile> out_;
     bool pending_ = true;
 };
