@@ -50,13 +50,26 @@ std::optional<InputFile> InputFile::open(const std::string& path) {
 }
 
 long InputFile::read_at(std::uint8_t* into, std::size_t count, std::int64_t offset) {
+    // Past a known end there is nothing to read: no system call for it.
+    if (end_seen_ >= 0 && offset >= end_seen_) return 0;
     std::size_t got = 0;
     while (got < count) {
-        const ssize_t n = ::pread(fd_.get(), into + got, count - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
+        // A pipe or terminal cannot be read at a position: it is read in order.
+        const ssize_t n =
+            sequential_ ? ::read(fd_.get(), into + got, count - got)
+                        : ::pread(fd_.get(), into + got, count - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
+        if (n < 0 && errno == ESPIPE && !sequential_) {
+            sequential_ = true;
+            continue;
+        }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return got > 0 ? static_cast<long>(got) : -1;
-        if (n == 0) break;
         got += static_cast<std::size_t>(n);
+        if (n == 0 || (got < count && !sequential_)) {
+            // A short read of a file is its end.
+            end_seen_ = offset + static_cast<std::int64_t>(got);
+            break;
+        }
     }
     return static_cast<long>(got);
 }

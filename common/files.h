@@ -67,6 +67,8 @@ private:
     std::size_t filled_ = 0;         // valid bytes in the buffer
     std::size_t next_ = 0;           // next byte to hand out
     bool at_end_ = false;            // a negative seek: nothing more to read
+    std::int64_t end_seen_ = -1;     // where a read met the end of the file, once one has
+    bool sequential_ = false;        // a pipe: read in order, never at a position
 };
 
 class OutputFile {

@@ -30,6 +30,12 @@ std::size_t BlockReader::read(std::uint8_t* out, std::size_t count) {
 
 std::optional<std::string> BlockReader::line_piece(std::size_t max_chars) {
     std::string piece;
+    if (!line_piece(max_chars, piece)) return std::nullopt;
+    return piece;
+}
+
+bool BlockReader::line_piece(std::size_t max_chars, std::string& piece) {
+    piece.clear();
     bool any = false;
     while (piece.size() < max_chars) {
         if (position_ == filled_ && !refill()) break;
@@ -43,8 +49,8 @@ std::optional<std::string> BlockReader::line_piece(std::size_t max_chars) {
         any = true;
         if (newline) break;
     }
-    if (!any) return std::nullopt;
+    if (!any) return false;
     const std::size_t nul = piece.find('\0');
     if (nul != std::string::npos) piece.resize(nul);
-    return piece;
+    return true;
 }

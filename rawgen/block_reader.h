@@ -29,6 +29,9 @@ public:
     // Nothing at the end of the file. The text stops at a NUL byte, as a
     // C string does.
     std::optional<std::string> line_piece(std::size_t max_chars);
+    // The same into a string the caller keeps, so its room is reused; false
+    // at the end of the file.
+    bool line_piece(std::size_t max_chars, std::string& piece);
 
 private:
     bool refill();

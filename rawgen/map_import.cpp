@@ -2,6 +2,7 @@
 #include "map_import.h"
 
 #include <array>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -59,10 +60,7 @@ public:
 private:
     // The next line piece becomes the current line; false at the end.
     bool advance() {
-        auto line = lines_.line_piece(kLineChars);
-        if (!line) return false;
-        current_ = std::move(*line);
-        return true;
+        return lines_.line_piece(kLineChars, current_);
     }
 
     // Reads the section's lines up to the next line that begins with '[';
@@ -82,22 +80,24 @@ private:
     }
 
     std::uint32_t write_record(const MapSection& section) {
-        const auto fields = scan_data_string(current_, section.letters);
-        std::string record;
-        std::uint8_t bytes[8];
-        for (std::size_t i = 0; i < fields.size(); ++i) {
+        scan_data_string(current_, section.letters, fields_);
+        // The largest record (NODES) is 28 bytes; a name field takes 8.
+        std::uint8_t record[8 * 14];
+        std::size_t size = 0;
+        for (std::size_t i = 0; i < fields_.size(); ++i) {
             if (section.letters[i] == 'd') {
-                le::put16(bytes, static_cast<std::uint16_t>(fields[i].number));
-                record.append(reinterpret_cast<const char*>(bytes), 2);
+                le::put16(record + size, static_cast<std::uint16_t>(fields_[i].number));
+                size += 2;
             } else if (section.texts == SectionText::Attributes) {
-                le::put16(bytes, attribute_bits(fields[i].text));
-                record.append(reinterpret_cast<const char*>(bytes), 2);
+                le::put16(record + size, attribute_bits(fields_[i].text));
+                size += 2;
             } else {
-                const auto name = name_field(fields[i].text);
-                record.append(reinterpret_cast<const char*>(name.data()), name.size());
+                const auto name = name_field(fields_[i].text);
+                std::memcpy(record + size, name.data(), name.size());
+                size += name.size();
             }
         }
-        return emit(record.data(), record.size());
+        return emit(record, size);
     }
 
     std::uint32_t write_hex_line() {
@@ -129,6 +129,7 @@ private:
     OutputFile& out_;
     Console& console_;
     std::string current_;
+    std::vector<ScannedField> fields_;  // the scanner's results, kept from line to line
     std::uint32_t length_ = 0;
     std::array<std::uint32_t, kMapSlots> positions_{};
     std::array<std::uint32_t, kMapSlots> lengths_{};

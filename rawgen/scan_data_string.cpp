@@ -11,7 +11,7 @@ bool ends_field(unsigned char c) { return c == ',' || c < 31 || c >= 128; }
 
 // An optional sign, then digits up to the first non-digit; the value is kept
 // in 32 bits (wrapping), of which the low 16 are the field.
-std::int16_t decimal_field(const std::string& text) {
+std::int16_t decimal_field(std::string_view text) {
     std::size_t i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
@@ -29,22 +29,28 @@ std::string scanning_error_message(std::string_view line) {
 }
 
 std::vector<ScannedField> scan_data_string(std::string_view line, std::string_view letters) {
+    std::vector<ScannedField> fields;
+    scan_data_string(line, letters, fields);
+    return fields;
+}
+
+void scan_data_string(std::string_view line, std::string_view letters, std::vector<ScannedField>& fields) {
     // The text ends at a NUL, as a C string does.
     line = line.substr(0, line.find('\0'));
-    std::vector<ScannedField> fields(letters.size());
+    fields.resize(letters.size());
     std::size_t position = 0;
     for (std::size_t i = 0; i < letters.size(); ++i) {
         if (position >= line.size()) throw Failure(scanning_error_message(line));
-        std::string collected;
+        char collected[kFieldRoom];
+        std::size_t length = 0;
         while (position < line.size() && !ends_field(static_cast<unsigned char>(line[position]))) {
             const char c = line[position++];
-            if (c != ' ' && collected.size() < kFieldRoom) collected.push_back(c);
+            if (c != ' ' && length < kFieldRoom) collected[length++] = c;
         }
         if (letters[i] == 'd')
-            fields[i].number = decimal_field(collected);
+            fields[i].number = decimal_field(std::string_view(collected, length));
         else
-            fields[i].text = std::move(collected);
+            fields[i].text.assign(collected, length);
         if (position < line.size()) ++position;  // over the ',' or control character
     }
-    return fields;
 }

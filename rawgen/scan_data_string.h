@@ -20,6 +20,8 @@ inline constexpr std::size_t kFieldRoom = 39;
 // One result per letter. A line with too few fields throws the Failure
 // "Error in scanning data string" followed by the line as it was read.
 std::vector<ScannedField> scan_data_string(std::string_view line, std::string_view letters);
+// The same into results the caller keeps from line to line.
+void scan_data_string(std::string_view line, std::string_view letters, std::vector<ScannedField>& fields);
 
 // The error message for a line that holds too few fields.
 std::string scanning_error_message(std::string_view line);

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <thread>
+
+#include "files.h"
+#include "scratch.h"
+
+namespace {
+
+// Seeks inside and outside the block buffer, short reads at the end, and
+// large reads that bypass the buffer all see the file's bytes.
+TEST(InputFile, ReadsWhatTheFileHoldsWhereverItSeeks) {
+    ScratchDir dir;
+    std::string bytes;
+    for (int i = 0; i < 300000; ++i) bytes.push_back(static_cast<char>(i * 7 + i / 256));
+    dir.write("f", bytes);
+    auto file = InputFile::open(dir / "f");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->size(), 300000);
+    std::string got(10, '\0');
+    for (std::int64_t at : {0L, 5L, 70000L, 65530L, 299995L, 12L, 131072L}) {
+        ASSERT_TRUE(file->seek(at));
+        const std::size_t n = file->read(got.data(), got.size());
+        EXPECT_EQ(std::string(got.data(), n), bytes.substr(static_cast<std::size_t>(at), 10)) << at;
+        EXPECT_EQ(file->position(), at + static_cast<std::int64_t>(n));
+    }
+    std::string large(200000, '\0');
+    ASSERT_TRUE(file->seek(1000));
+    ASSERT_EQ(file->get(), static_cast<unsigned char>(bytes[1000]));
+    EXPECT_EQ(file->read(large.data(), large.size()), large.size());
+    EXPECT_EQ(large, bytes.substr(1001, 200000));
+    EXPECT_FALSE(file->seek(-1));
+    EXPECT_EQ(file->get(), -1);
+    ASSERT_TRUE(file->seek(400000));
+    EXPECT_EQ(file->read(got.data(), got.size()), 0u);
+    ASSERT_TRUE(file->seek(299999));
+    EXPECT_EQ(file->get(), static_cast<unsigned char>(bytes[299999]));
+    EXPECT_EQ(file->get(), -1);
+    EXPECT_FALSE(InputFile::open(dir.path()));  // a directory is no input
+}
+
+// A pipe cannot be read at a position; it is read in order all the same.
+TEST(InputFile, ReadsAPipe) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::thread writer([fd = fds[1]] {
+        for (int i = 0; i < 1000; ++i) {
+            const std::string line = "line " + std::to_string(i) + "\n";
+            if (write(fd, line.data(), line.size()) < 0) break;
+        }
+        close(fd);
+    });
+    auto file = InputFile::open("/proc/self/fd/" + std::to_string(fds[0]));
+    ASSERT_TRUE(file);
+    std::string text;
+    for (int c; (c = file->get()) >= 0;) text.push_back(static_cast<char>(c));
+    writer.join();
+    close(fds[0]);
+    EXPECT_EQ(text.substr(0, 14), "line 0\nline 1\n");
+    EXPECT_EQ(text.size(), 8890u);
+}
+
+}  // namespace
