@@ -1,14 +1,10 @@
-// Wraps fuzz data into a small archive around it, so a target can aim the
-// fuzzer at one kind of entry (a picture, a flat, a sound, a map).
+// Fixtures of the fuzz targets: the archive around the fuzz data is made by
+// archive_image (common/); this adds the palette file that -c needs.
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <utility>
-#include <vector>
 
-// Entries in order; an empty data string makes a marker.
-std::string make_archive(const std::vector<std::pair<std::string, std::string>>& entries);
+#include "archive_image.h"
 
 // A 768-byte palette file.
 std::string sample_palette();

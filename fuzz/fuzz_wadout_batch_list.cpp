@@ -6,7 +6,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto& box = fuzz_sandbox();
     box.reset();
-    box.write("a.wad", make_archive({{"PLAYPAL", "abc"}, {"E1M1", ""}, {"THINGS", "0123456789"}, {"X", "y"}}));
+    box.write("a.wad", archive_image({{"PLAYPAL", "abc"}, {"E1M1", ""}, {"THINGS", "0123456789"}, {"X", "y"}}));
     box.write("list.txt", data, size);
     box.run(run_wadout, {"a.wad", "@list.txt"});
     return 0;

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         at += take;
     }
     entries.emplace_back("NEXT", "x");
-    box.write("a.wad", make_archive(entries));
+    box.write("a.wad", archive_image(entries));
     box.run(run_wadout, {"a.wad", "MAP01"});
     return 0;
 }

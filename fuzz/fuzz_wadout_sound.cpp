@@ -7,7 +7,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto& box = fuzz_sandbox();
     box.reset();
     const std::string entry(reinterpret_cast<const char*>(data), size);
-    box.write("a.wad", make_archive({{"DSPISTOL", entry}}));
+    box.write("a.wad", archive_image({{"DSPISTOL", entry}}));
     box.write("wadout.pal", sample_palette());
     box.run(run_wadout, {"-c", "a.wad", "DSPISTOL"});
     return 0;

@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     box.write("A.DRI", "abcd");
     box.write("M.DRI", std::string(80, 0));
     box.write("batch.txt", data, size);
-    box.write("src.wad", make_archive({{"A", "1"}, {"E1M1", ""}, {"THINGS", "0123456789"}}));
+    box.write("src.wad", archive_image({{"A", "1"}, {"E1M1", ""}, {"THINGS", "0123456789"}}));
     box.run(run_wadput, {"-n", "batch.txt", "new.wad"});
     box.run(run_wadput, {"-r", "batch.txt", "src.wad", "r.wad"});
     return 0;

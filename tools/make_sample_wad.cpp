@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "archive_image.h"
 #include "files.h"
 #include "little_endian.h"
 #include "wad_records.h"
@@ -170,33 +171,16 @@ int main(int argc, char** argv) {
     entries.push_back({"FLOOR4_8", flat()});
     entries.push_back({"F_END", {}});
 
-    Bytes data;
-    Bytes directory;
-    for (const auto& entry : entries) {
-        WadEntry record;
-        record.position = entry.data.empty() ? 0 : static_cast<std::int32_t>(12 + data.size());
-        record.size = static_cast<std::int32_t>(entry.data.size());
-        record.name = EntryName::from_text(entry.name);
-        std::uint8_t bytes[WadEntry::kSize];
-        record.encode(bytes);
-        directory.insert(directory.end(), bytes, bytes + sizeof bytes);
-        data.insert(data.end(), entry.data.begin(), entry.data.end());
-    }
-    WadHeader header;
-    header.identification = {'P', 'W', 'A', 'D'};
-    header.entry_count = static_cast<std::int32_t>(entries.size());
-    header.directory_position = static_cast<std::int32_t>(12 + data.size());
-    std::uint8_t head[WadHeader::kSize];
-    header.encode(head);
+    std::vector<std::pair<std::string, std::string>> named;
+    for (const auto& entry : entries) named.emplace_back(entry.name, std::string(entry.data.begin(), entry.data.end()));
+    const std::string archive = archive_image(named);
 
     auto out = OutputFile::create(path);
     if (!out) {
         std::fprintf(stderr, "cannot create %s\n", path.c_str());
         return 1;
     }
-    out->write(head, sizeof head);
-    out->write(data.data(), data.size());
-    out->write(directory.data(), directory.size());
+    out->write_text(archive);
     out->close();
     std::printf("Wrote %s: %zu entries.\n", path.c_str(), entries.size());
     return 0;
