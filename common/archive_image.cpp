@@ -1,6 +1,8 @@
-#include "archive_image.h"
+#include "common/archive_image.h"
 
-#include "wad_records.h"
+#include "common/wad_records.h"
+
+namespace wad {
 
 std::string archive_image(const std::vector<std::pair<std::string, std::string>>& entries) {
     std::string data;
@@ -23,3 +25,5 @@ std::string archive_image(const std::vector<std::pair<std::string, std::string>>
     header.encode(head);
     return std::string(reinterpret_cast<const char*>(head), sizeof head) + data + directory;
 }
+
+}  // namespace wad

@@ -1,6 +1,8 @@
-#include "banded_image.h"
+#include "common/banded_image.h"
 
 #include <algorithm>
+
+namespace wad {
 
 void BandedImage::allocate(int width, int height, std::uint8_t fill) {
     release();
@@ -31,3 +33,5 @@ void BandedImage::release() {
     width_ = height_ = 0;
     flat_ = false;
 }
+
+}  // namespace wad

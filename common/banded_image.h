@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace wad {
+
 class BandedImage {
 public:
     static constexpr std::uint8_t kTransparent = 247;
@@ -54,3 +56,5 @@ private:
     int height_ = 0;
     bool flat_ = false;
 };
+
+}  // namespace wad

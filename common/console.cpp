@@ -1,6 +1,8 @@
-#include "console.h"
+#include "common/console.h"
 
 #include <cstdarg>
+
+namespace wad {
 
 void Console::print(const char* format, ...) {
     va_list args;
@@ -25,3 +27,5 @@ std::optional<std::string> Console::read_line() {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
 }
+
+}  // namespace wad

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+namespace wad {
+
 class Console {
 public:
     Console(std::FILE* out, std::FILE* in) : out_(out), in_(in) {}
@@ -21,3 +23,5 @@ private:
     std::FILE* out_;
     std::FILE* in_;
 };
+
+}  // namespace wad

@@ -4,8 +4,10 @@
 
 #include <new>
 
-#include "console.h"
-#include "failure.h"
+#include "common/console.h"
+#include "common/failure.h"
+
+namespace wad {
 
 // Runs a program's logic; a Failure becomes its message and status 1.
 template <typename Body>
@@ -24,3 +26,5 @@ int run_program(Console& console, Body&& body) {
     console.flush();
     return status;
 }
+
+}  // namespace wad

@@ -1,7 +1,9 @@
-#include "failure.h"
+#include "common/failure.h"
 
 #include <cstdio>
 #include <vector>
+
+namespace wad {
 
 std::string format_text(const char* format, ...) {
     va_list args;
@@ -19,3 +21,5 @@ std::string format_text(const char* format, ...) {
     va_end(args);
     return text;
 }
+
+}  // namespace wad

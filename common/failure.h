@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace wad {
+
 class Failure : public std::runtime_error {
 public:
     explicit Failure(std::string message) : std::runtime_error(std::move(message)) {}
@@ -19,3 +21,5 @@ public:
 
 // printf-style text, used to build exact message lines.
 std::string format_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace wad

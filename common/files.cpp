@@ -1,4 +1,4 @@
-#include "files.h"
+#include "common/files.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "failure.h"
+#include "common/failure.h"
+
+namespace wad {
 
 namespace {
 
@@ -184,3 +186,5 @@ std::int64_t copy_bytes(InputFile& from, OutputFile& to, std::int64_t count) {
 std::int64_t copy_rest(InputFile& from, OutputFile& to) {
     return copy_bytes(from, to, INT64_MAX);
 }
+
+}  // namespace wad

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+namespace wad {
+
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -111,3 +113,5 @@ std::int64_t copy_rest(InputFile& from, OutputFile& to);
 
 // The message of a failed write, naming the file.
 std::string write_error_message(const std::string& path);
+
+}  // namespace wad

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace wad {
+
 namespace le {
 
 inline std::uint16_t u16(const std::uint8_t* p) {
@@ -28,3 +30,5 @@ inline void put32(std::uint8_t* p, std::uint32_t v) {
 }
 
 }  // namespace le
+
+}  // namespace wad

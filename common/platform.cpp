@@ -1,4 +1,4 @@
-#include "platform.h"
+#include "common/platform.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,6 +7,8 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace wad {
 
 namespace platform {
 
@@ -61,3 +63,5 @@ bool rename_file(const std::string& from, const std::string& to) {
 }
 
 }  // namespace platform
+
+}  // namespace wad

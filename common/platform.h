@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace wad {
+
 namespace platform {
 
 // Changes the current directory; a failure is ignored.
@@ -31,3 +33,5 @@ bool remove_file(const std::string& path);
 bool rename_file(const std::string& from, const std::string& to);
 
 }  // namespace platform
+
+}  // namespace wad

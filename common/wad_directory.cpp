@@ -1,6 +1,8 @@
-#include "wad_directory.h"
+#include "common/wad_directory.h"
 
 #include <algorithm>
+
+namespace wad {
 
 std::optional<WadHeader> read_wad_header(InputFile& archive) {
     std::uint8_t bytes[WadHeader::kSize] = {};
@@ -47,3 +49,5 @@ std::optional<WadEntry> DirectoryWalk::next() {
     ++index_;
     return entry;
 }
+
+}  // namespace wad

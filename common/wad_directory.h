@@ -7,8 +7,10 @@
 #include <optional>
 #include <vector>
 
-#include "files.h"
-#include "wad_records.h"
+#include "common/files.h"
+#include "common/wad_records.h"
+
+namespace wad {
 
 // Reads the 12-byte header; nothing when the file is not a WAD archive (bytes
 // 1 to 3 are not "WAD", or the file ends before the 12 bytes).
@@ -43,3 +45,5 @@ private:
     bool ended_ = false;
     bool truncated_ = false;
 };
+
+}  // namespace wad

@@ -1,9 +1,11 @@
-#include "wad_records.h"
+#include "common/wad_records.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "little_endian.h"
+#include "common/little_endian.h"
+
+namespace wad {
 
 EntryName EntryName::from_text(std::string_view text) {
     EntryName name;
@@ -54,3 +56,5 @@ bool is_map_section(std::string_view name) {
     return std::find(kMapSections.begin(), kMapSections.end(), name) != kMapSections.end();
 }
 }  // namespace wad_names
+
+}  // namespace wad

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace wad {
+
 // The 8-byte name field. In memory a name is the field's characters up to
 // the first NUL (all 8 when there is none).
 struct EntryName {
@@ -59,3 +61,5 @@ inline constexpr std::array<std::string_view, 10> kMapSections = {
 
 bool is_map_section(std::string_view name);
 }  // namespace wad_names
+
+}  // namespace wad

@@ -1,4 +1,6 @@
-#include "fuzz_archive.h"
+#include "fuzz/fuzz_archive.h"
+
+using namespace wad;
 
 std::string sample_palette() {
     std::string palette;

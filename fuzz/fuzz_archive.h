@@ -4,7 +4,9 @@
 
 #include <string>
 
-#include "archive_image.h"
+#include "common/archive_image.h"
+
+using namespace wad;
 
 // A 768-byte palette file.
 std::string sample_palette();

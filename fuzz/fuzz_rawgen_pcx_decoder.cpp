@@ -1,8 +1,11 @@
 // The PCX decoder alone, in both modes, reading from a file.
-#include "banded_image.h"
-#include "files.h"
-#include "fuzz_sandbox.h"
-#include "pcx_decoder.h"
+#include "common/banded_image.h"
+#include "common/files.h"
+#include "fuzz/fuzz_sandbox.h"
+#include "rawgen/pcx_decoder.h"
+
+using namespace wad;
+using namespace wad::rawgen;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto& box = fuzz_sandbox();

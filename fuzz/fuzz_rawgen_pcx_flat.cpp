@@ -1,6 +1,9 @@
 // A PCX image without a picture header file, converted as a flat.
-#include "fuzz_sandbox.h"
-#include "rawgen.h"
+#include "fuzz/fuzz_sandbox.h"
+#include "rawgen/rawgen.h"
+
+using namespace wad;
+using namespace wad::rawgen;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto& box = fuzz_sandbox();

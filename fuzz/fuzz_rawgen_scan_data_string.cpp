@@ -2,8 +2,11 @@
 // the rest is the line.
 #include <string>
 
-#include "failure.h"
-#include "scan_data_string.h"
+#include "common/failure.h"
+#include "rawgen/scan_data_string.h"
+
+using namespace wad;
+using namespace wad::rawgen;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const char* const formats[] = {"dddd", "dddds", "ddsdddd", "ddsssd", "dd", "dddddd",

@@ -1,4 +1,4 @@
-#include "fuzz_sandbox.h"
+#include "fuzz/fuzz_sandbox.h"
 
 #include <cstdlib>
 #include <dirent.h>
@@ -6,6 +6,8 @@
 #include <iterator>
 #include <stdexcept>
 #include <unistd.h>
+
+using namespace wad;
 
 FuzzSandbox::FuzzSandbox() {
     std::string pattern = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/wadfuzz.XXXXXX");

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
+#include "common/console.h"
+
+using namespace wad;
 
 class FuzzSandbox {
 public:

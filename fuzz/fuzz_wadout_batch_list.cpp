@@ -1,7 +1,10 @@
 // The exporter's batch list file, read against a small archive.
-#include "fuzz_archive.h"
-#include "fuzz_sandbox.h"
-#include "wadout.h"
+#include "fuzz/fuzz_archive.h"
+#include "fuzz/fuzz_sandbox.h"
+#include "wadout/wadout.h"
+
+using namespace wad;
+using namespace wad::wadout;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto& box = fuzz_sandbox();

@@ -2,11 +2,14 @@
 // exported raw and converted, and the sections exported by prefix.
 #include <string>
 
-#include "files.h"
-#include "fuzz_archive.h"
-#include "fuzz_sandbox.h"
-#include "wad_directory.h"
-#include "wadout.h"
+#include "common/files.h"
+#include "common/wad_directory.h"
+#include "fuzz/fuzz_archive.h"
+#include "fuzz/fuzz_sandbox.h"
+#include "wadout/wadout.h"
+
+using namespace wad;
+using namespace wad::wadout;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto& box = fuzz_sandbox();

@@ -1,6 +1,9 @@
 // The archive's header and directory, through the listing (file and screen).
-#include "fuzz_sandbox.h"
-#include "wadout.h"
+#include "fuzz/fuzz_sandbox.h"
+#include "wadout/wadout.h"
+
+using namespace wad;
+using namespace wad::wadout;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto& box = fuzz_sandbox();

@@ -5,10 +5,13 @@
 #include <utility>
 #include <vector>
 
-#include "fuzz_archive.h"
-#include "fuzz_sandbox.h"
-#include "wad_records.h"
-#include "wadout.h"
+#include "common/wad_records.h"
+#include "fuzz/fuzz_archive.h"
+#include "fuzz/fuzz_sandbox.h"
+#include "wadout/wadout.h"
+
+using namespace wad;
+using namespace wad::wadout;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto& box = fuzz_sandbox();

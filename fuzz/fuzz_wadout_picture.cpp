@@ -1,7 +1,10 @@
 // One picture entry inside the sprite section, exported as PCX with its picture header file.
-#include "fuzz_archive.h"
-#include "fuzz_sandbox.h"
-#include "wadout.h"
+#include "fuzz/fuzz_archive.h"
+#include "fuzz/fuzz_sandbox.h"
+#include "wadout/wadout.h"
+
+using namespace wad;
+using namespace wad::wadout;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto& box = fuzz_sandbox();

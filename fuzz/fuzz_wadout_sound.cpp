@@ -1,7 +1,10 @@
 // One sound entry, exported as WAV (or, failing the sound test, as picture or raw).
-#include "fuzz_archive.h"
-#include "fuzz_sandbox.h"
-#include "wadout.h"
+#include "fuzz/fuzz_archive.h"
+#include "fuzz/fuzz_sandbox.h"
+#include "wadout/wadout.h"
+
+using namespace wad;
+using namespace wad::wadout;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto& box = fuzz_sandbox();

@@ -1,7 +1,10 @@
 // A map raw entry file (section table and data), stored as a map.
-#include "fuzz_archive.h"
-#include "fuzz_sandbox.h"
-#include "wadput.h"
+#include "fuzz/fuzz_archive.h"
+#include "fuzz/fuzz_sandbox.h"
+#include "wadput/wadput.h"
+
+using namespace wad;
+using namespace wad::wadput;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto& box = fuzz_sandbox();

@@ -1,8 +1,10 @@
 // Block-buffered reading of converter inputs.
-#include "block_reader.h"
+#include "rawgen/block_reader.h"
 
 #include <algorithm>
 #include <cstring>
+
+namespace wad::rawgen {
 
 namespace {
 constexpr std::size_t kBlockSize = 1 << 16;
@@ -54,3 +56,5 @@ bool BlockReader::line_piece(std::size_t max_chars, std::string& piece) {
     if (nul != std::string::npos) piece.resize(nul);
     return true;
 }
+
+}  // namespace wad::rawgen

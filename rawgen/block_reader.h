@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "files.h"
+#include "common/files.h"
+
+namespace wad::rawgen {
 
 class BlockReader {
 public:
@@ -41,3 +43,5 @@ private:
     std::size_t position_ = 0;
     std::size_t filled_ = 0;
 };
+
+}  // namespace wad::rawgen

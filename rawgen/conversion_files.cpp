@@ -1,6 +1,8 @@
-#include "conversion_files.h"
+#include "rawgen/conversion_files.h"
 
-#include "failure.h"
+#include "common/failure.h"
+
+namespace wad::rawgen {
 
 ConversionFiles open_conversion_files(const ConvertibleName& name, Console& console, const char* failure_message) {
     console.print("Converting %s... ", name.found.c_str());
@@ -10,3 +12,5 @@ ConversionFiles open_conversion_files(const ConvertibleName& name, Console& cons
     if (!output) throw Failure(failure_message);
     return ConversionFiles{std::move(*input), std::move(*output)};
 }
+
+}  // namespace wad::rawgen

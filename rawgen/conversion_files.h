@@ -3,10 +3,12 @@
 // committed. Shared by the converters so each opens them the same way.
 #pragma once
 
-#include "console.h"
-#include "convertible_name.h"
-#include "files.h"
-#include "replacing_file.h"
+#include "common/console.h"
+#include "common/files.h"
+#include "rawgen/convertible_name.h"
+#include "rawgen/replacing_file.h"
+
+namespace wad::rawgen {
 
 struct ConversionFiles {
     InputFile input;
@@ -16,3 +18,5 @@ struct ConversionFiles {
 // Prints "Converting %s... ", then opens the input and creates the output;
 // either failing ends the run with the converter's message.
 ConversionFiles open_conversion_files(const ConvertibleName& name, Console& console, const char* failure_message);
+
+}  // namespace wad::rawgen

@@ -1,8 +1,10 @@
 // The converter's dispatch table.
-#include "convertible_name.h"
+#include "rawgen/convertible_name.h"
 
 #include <array>
 #include <utility>
+
+namespace wad::rawgen {
 
 namespace {
 
@@ -32,3 +34,5 @@ std::optional<ConvertibleName> convertible_name(const std::string& name) {
         if (equal_ignoring_case(extension, text)) return ConvertibleName{kind, name.substr(0, dot), name};
     return std::nullopt;
 }
+
+}  // namespace wad::rawgen

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform.h"
+#include "common/platform.h"
+
+namespace wad::rawgen {
 
 enum class InputKind { Pcx, Wav, Map, Mus };
 
@@ -25,3 +27,5 @@ inline std::string raw_entry_name(const std::string& base) { return base + ".DRI
 
 // The directory as the walk found it, sorted by name.
 using DirectoryListing = std::vector<platform::DirectoryEntry>;
+
+}  // namespace wad::rawgen

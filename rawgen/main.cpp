@@ -2,10 +2,10 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
-#include "rawgen.h"
+#include "common/console.h"
+#include "rawgen/rawgen.h"
 
 int main(int argc, char** argv) {
-    Console console(stdout, stdin);
-    return run_rawgen(std::vector<std::string>(argv + 1, argv + argc), console);
+    wad::Console console(stdout, stdin);
+    return wad::rawgen::run_rawgen(std::vector<std::string>(argv + 1, argv + argc), console);
 }

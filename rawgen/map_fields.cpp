@@ -1,5 +1,7 @@
 // Attribute and name conversion of text map records.
-#include "map_fields.h"
+#include "rawgen/map_fields.h"
+
+namespace wad::rawgen {
 
 std::uint16_t attribute_bits(std::string_view text) {
     std::uint16_t bits = 0;
@@ -14,3 +16,5 @@ std::array<std::uint8_t, 8> name_field(std::string_view text) {
     for (std::size_t i = 0; i < text.size() && i < field.size(); ++i) field[i] = static_cast<std::uint8_t>(text[i]);
     return field;
 }
+
+}  // namespace wad::rawgen

@@ -6,8 +6,12 @@
 #include <cstdint>
 #include <string_view>
 
+namespace wad::rawgen {
+
 // Character k that is '1' sets bit 15 - k; only the first 16 count.
 std::uint16_t attribute_bits(std::string_view text);
 
 // Zero-filled, trailing spaces dropped, at most the first 8 characters.
 std::array<std::uint8_t, 8> name_field(std::string_view text);
+
+}  // namespace wad::rawgen

@@ -1,18 +1,20 @@
 // Header loop and section readers of the text map import.
-#include "map_import.h"
+#include "rawgen/map_import.h"
 
 #include <array>
 #include <cstring>
 #include <optional>
 #include <string>
 
-#include "block_reader.h"
-#include "conversion_files.h"
-#include "failure.h"
-#include "little_endian.h"
-#include "map_fields.h"
-#include "map_sections.h"
-#include "scan_data_string.h"
+#include "common/failure.h"
+#include "common/little_endian.h"
+#include "rawgen/block_reader.h"
+#include "rawgen/conversion_files.h"
+#include "rawgen/map_fields.h"
+#include "rawgen/map_sections.h"
+#include "rawgen/scan_data_string.h"
+
+namespace wad::rawgen {
 
 namespace {
 
@@ -163,3 +165,5 @@ bool import_map(const ConvertibleName& name, Console& console) {
     files.output.commit();
     return true;
 }
+
+}  // namespace wad::rawgen

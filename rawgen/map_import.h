@@ -6,8 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console.h"
-#include "convertible_name.h"
+#include "common/console.h"
+#include "rawgen/convertible_name.h"
+
+namespace wad::rawgen {
 
 // True when the raw entry file was written; false when the text was refused
 // (it ends before "[END]", or holds a line where a section header is due
@@ -17,3 +19,5 @@ bool import_map(const ConvertibleName& name, Console& console);
 // The bytes of one hexadecimal line of BLOCKMAP or REJECT (empty for a line
 // that is skipped).
 std::vector<std::uint8_t> hex_line_bytes(std::string_view line);
+
+}  // namespace wad::rawgen

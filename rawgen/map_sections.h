@@ -5,6 +5,8 @@
 #include <array>
 #include <string_view>
 
+namespace wad::rawgen {
+
 enum class SectionText { None, Attributes, Names };
 
 struct MapSection {
@@ -32,3 +34,5 @@ inline constexpr std::array<MapSection, kMapSlots> kMapSections{{
 }};
 
 inline constexpr std::string_view kMapEnd = "[END]";
+
+}  // namespace wad::rawgen

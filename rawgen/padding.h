@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
-#include "files.h"
+#include "common/files.h"
+
+namespace wad::rawgen {
 
 // Appends the zero bytes after `length` bytes; returns the new length.
 inline std::int64_t pad_to_four(OutputFile& out, std::int64_t length) {
@@ -13,3 +15,5 @@ inline std::int64_t pad_to_four(OutputFile& out, std::int64_t length) {
     out.write(kZeros, static_cast<std::size_t>(missing));
     return length + missing;
 }
+
+}  // namespace wad::rawgen

@@ -1,11 +1,13 @@
 // Header checks and run-length decoding of PCX images.
-#include "pcx_decoder.h"
+#include "rawgen/pcx_decoder.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "little_endian.h"
+#include "common/little_endian.h"
+
+namespace wad::rawgen {
 
 namespace {
 
@@ -94,3 +96,5 @@ bool decode_pcx(BlockReader& input, PcxMode mode, BandedImage& image) {
     }
     return true;
 }
+
+}  // namespace wad::rawgen

@@ -3,11 +3,15 @@
 // pixels fill one running block.
 #pragma once
 
-#include "banded_image.h"
-#include "block_reader.h"
+#include "common/banded_image.h"
+#include "rawgen/block_reader.h"
+
+namespace wad::rawgen {
 
 enum class PcxMode { Picture, Flat };
 
 // True when the image was accepted and decoded whole; false when its header
 // is refused or the file ends before the last row.
 bool decode_pcx(BlockReader& input, PcxMode mode, BandedImage& image);
+
+}  // namespace wad::rawgen

@@ -1,18 +1,20 @@
 // Picture header lookup, decoding and encoding of one PCX file.
-#include "pcx_import.h"
+#include "rawgen/pcx_import.h"
 
 #include <algorithm>
 #include <cctype>
 #include <optional>
 #include <string>
 
-#include "block_reader.h"
-#include "conversion_files.h"
-#include "failure.h"
-#include "padding.h"
-#include "pcx_decoder.h"
-#include "picture_encoder.h"
-#include "scan_data_string.h"
+#include "common/failure.h"
+#include "rawgen/block_reader.h"
+#include "rawgen/conversion_files.h"
+#include "rawgen/padding.h"
+#include "rawgen/pcx_decoder.h"
+#include "rawgen/picture_encoder.h"
+#include "rawgen/scan_data_string.h"
+
+namespace wad::rawgen {
 
 namespace {
 
@@ -72,3 +74,5 @@ bool import_pcx(const ConvertibleName& name, const DirectoryListing& listing, Co
     console.print("Wrote %ld bytes.\n", static_cast<long>(length));
     return true;
 }
+
+}  // namespace wad::rawgen

@@ -3,10 +3,14 @@
 // flat; the data is written to base + ".DRI".
 #pragma once
 
-#include "console.h"
-#include "convertible_name.h"
+#include "common/console.h"
+#include "rawgen/convertible_name.h"
+
+namespace wad::rawgen {
 
 // True when the raw entry file was written; false when the image was refused
 // ("Can't convert PCX file."). Fatal errors throw.
 // The picture header file is looked up in the listing of the directory.
 bool import_pcx(const ConvertibleName& name, const DirectoryListing& listing, Console& console);
+
+}  // namespace wad::rawgen

@@ -1,7 +1,9 @@
 // Column encoding of pictures and the block of flats.
-#include "picture_encoder.h"
+#include "rawgen/picture_encoder.h"
 
-#include "little_endian.h"
+#include "common/little_endian.h"
+
+namespace wad::rawgen {
 
 namespace {
 constexpr std::uint8_t kColumnEnd = 255;
@@ -59,3 +61,5 @@ std::vector<std::uint8_t> encode_flat(const BandedImage& image) {
     const std::uint8_t* block = image.row(0);
     return std::vector<std::uint8_t>(block, block + side * side);
 }
+
+}  // namespace wad::rawgen

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "banded_image.h"
+#include "common/banded_image.h"
+
+namespace wad::rawgen {
 
 struct PictureOffsets {
     std::int16_t left = 0;
@@ -21,3 +23,5 @@ std::vector<std::uint8_t> encode_picture(const BandedImage& image, PictureOffset
 
 // The flat entry: its 64 rows in order.
 std::vector<std::uint8_t> encode_flat(const BandedImage& image);
+
+}  // namespace wad::rawgen

@@ -1,14 +1,16 @@
 // The converter's driver: banner and confirmation, one sorted walk of the
 // current directory, and the hand-over of each PCX, WAV, MAP and MUS file
 // to its converter. The exit status is 1 when any file was refused.
-#include "rawgen.h"
+#include "rawgen/rawgen.h"
 
-#include "console_run.h"
-#include "convertible_name.h"
-#include "map_import.h"
-#include "pcx_import.h"
-#include "platform.h"
-#include "sound_import.h"
+#include "common/console_run.h"
+#include "common/platform.h"
+#include "rawgen/convertible_name.h"
+#include "rawgen/map_import.h"
+#include "rawgen/pcx_import.h"
+#include "rawgen/sound_import.h"
+
+namespace wad::rawgen {
 
 namespace {
 
@@ -50,3 +52,5 @@ int convert_directory(Console& console) {
 int run_rawgen(const std::vector<std::string>&, Console& console) {
     return run_program(console, [&console] { return confirmed(console) ? convert_directory(console) : 0; });
 }
+
+}  // namespace wad::rawgen

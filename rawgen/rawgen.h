@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
+#include "common/console.h"
+
+namespace wad::rawgen {
 
 int run_rawgen(const std::vector<std::string>& args, Console& console);
+
+}  // namespace wad::rawgen

@@ -1,10 +1,12 @@
 // Temporary-name-then-rename output of the converter.
-#include "replacing_file.h"
+#include "rawgen/replacing_file.h"
 
 #include <unistd.h>
 
-#include "failure.h"
-#include "platform.h"
+#include "common/failure.h"
+#include "common/platform.h"
+
+namespace wad::rawgen {
 
 namespace {
 
@@ -58,3 +60,5 @@ void ReplacingFile::commit() {
         throw Failure(write_error_message(target_));
     pending_ = false;
 }
+
+}  // namespace wad::rawgen

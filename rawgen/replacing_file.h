@@ -8,7 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "files.h"
+#include "common/files.h"
+
+namespace wad::rawgen {
 
 class ReplacingFile {
 public:
@@ -35,3 +37,5 @@ private:
     std::optional<OutputFile> out_;
     bool pending_ = true;
 };
+
+}  // namespace wad::rawgen

@@ -1,7 +1,9 @@
 // The field rules of the data string scanner.
-#include "scan_data_string.h"
+#include "rawgen/scan_data_string.h"
 
-#include "failure.h"
+#include "common/failure.h"
+
+namespace wad::rawgen {
 
 namespace {
 
@@ -54,3 +56,5 @@ void scan_data_string(std::string_view line, std::string_view letters, std::vect
         if (position < line.size()) ++position;  // over the ',' or control character
     }
 }
+
+}  // namespace wad::rawgen

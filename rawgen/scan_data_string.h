@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace wad::rawgen {
+
 struct ScannedField {
     std::int16_t number = 0;  // for 'd' fields: the low 16 bits of the value
     std::string text;         // for other fields: the collected characters
@@ -25,3 +27,5 @@ void scan_data_string(std::string_view line, std::string_view letters, std::vect
 
 // The error message for a line that holds too few fields.
 std::string scanning_error_message(std::string_view line);
+
+}  // namespace wad::rawgen

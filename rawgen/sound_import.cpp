@@ -1,12 +1,14 @@
 // Sound header building and the block copies of the WAV and MUS converters.
-#include "sound_import.h"
+#include "rawgen/sound_import.h"
 
 #include <array>
 
-#include "conversion_files.h"
-#include "failure.h"
-#include "little_endian.h"
-#include "padding.h"
+#include "common/failure.h"
+#include "common/little_endian.h"
+#include "rawgen/conversion_files.h"
+#include "rawgen/padding.h"
+
+namespace wad::rawgen {
 
 namespace {
 
@@ -49,3 +51,5 @@ bool import_mus(const ConvertibleName& name, Console& console) {
     console.print("Wrote %ld bytes.\n", static_cast<long>(length));
     return true;
 }
+
+}  // namespace wad::rawgen

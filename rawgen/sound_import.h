@@ -3,10 +3,14 @@
 // written to base + ".DRI" and rounded up to a multiple of 4 bytes.
 #pragma once
 
-#include "console.h"
-#include "convertible_name.h"
+#include "common/console.h"
+#include "rawgen/convertible_name.h"
+
+namespace wad::rawgen {
 
 // True when the raw entry file was written; false when a WAV file shorter
 // than its 44-byte header was refused. Fatal errors throw.
 bool import_wav(const ConvertibleName& name, Console& console);
 bool import_mus(const ConvertibleName& name, Console& console);
+
+}  // namespace wad::rawgen

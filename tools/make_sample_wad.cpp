@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "archive_image.h"
-#include "files.h"
-#include "little_endian.h"
-#include "wad_records.h"
+#include "common/archive_image.h"
+#include "common/files.h"
+#include "common/little_endian.h"
+#include "common/wad_records.h"
+
+using namespace wad;
 
 namespace {
 

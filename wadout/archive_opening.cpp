@@ -1,9 +1,11 @@
 // Opens the archive read-only and checks its header before the listing or
 // the walk begins.
-#include "archive_opening.h"
+#include "wadout/archive_opening.h"
 
-#include "failure.h"
-#include "wad_directory.h"
+#include "common/failure.h"
+#include "common/wad_directory.h"
+
+namespace wad::wadout {
 
 OpenArchive open_archive(const ExportSettings& settings) {
     auto file = InputFile::open(settings.wad_file);
@@ -19,3 +21,5 @@ OpenArchive open_archive(const ExportSettings& settings) {
     }
     return OpenArchive{std::move(*file), *header};
 }
+
+}  // namespace wad::wadout

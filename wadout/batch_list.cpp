@@ -1,11 +1,13 @@
 // Splits a batch list file into names as the exporter always read it: pieces
 // of at most 19 characters, trimmed at the end, folded to upper case.
-#include "batch_list.h"
+#include "wadout/batch_list.h"
 
 #include <algorithm>
 
-#include "failure.h"
-#include "files.h"
+#include "common/failure.h"
+#include "common/files.h"
+
+namespace wad::wadout {
 
 namespace {
 
@@ -56,3 +58,5 @@ std::vector<std::string> read_batch_list(const std::string& path) {
     bytes.resize(file->read(bytes.data(), bytes.size()));
     return batch_names_from(bytes);
 }
+
+}  // namespace wad::wadout

@@ -5,9 +5,13 @@
 #include <string>
 #include <vector>
 
+namespace wad::wadout {
+
 // Reads the names of the batch list file; fails with the message of the
 // first fault (cannot open, a name over 8 characters, no names, too many).
 std::vector<std::string> read_batch_list(const std::string& path);
 
 // The names in the bytes of a batch list file (the same rules, for tests).
 std::vector<std::string> batch_names_from(const std::string& bytes);
+
+}  // namespace wad::wadout

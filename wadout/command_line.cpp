@@ -1,11 +1,13 @@
 // Reads the exporter's arguments into ExportSettings: options up to the first
 // positional argument, the entry argument folded and cut at ':', the start
 // position; anything else gives the usage text.
-#include "command_line.h"
+#include "wadout/command_line.h"
 
 #include <cstdint>
 
-#include "failure.h"
+#include "common/failure.h"
+
+namespace wad::wadout {
 
 namespace {
 
@@ -118,3 +120,5 @@ ExportSettings read_command_line(const std::vector<std::string>& args) {
     if (positionals >= 3) settings.start_position = read_start_position(args[next + 2]);
     return settings;
 }
+
+}  // namespace wad::wadout

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "export_settings.h"
+#include "wadout/export_settings.h"
+
+namespace wad::wadout {
 
 // The settings the arguments give (without the batch names, which the batch
 // list file gives). A bad or missing command line fails with the usage text.
@@ -17,3 +19,5 @@ std::string usage_text();
 // The start position argument: leading blanks, a sign and digits; reading
 // stops at the first other character; no number gives 0.
 std::int32_t read_start_position(const std::string& text);
+
+}  // namespace wad::wadout

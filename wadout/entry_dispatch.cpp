@@ -1,10 +1,12 @@
 // The writer for each selected entry: raw without -c; with -c by section,
 // by name (DS sounds, D_ music) and by the picture and sound tests.
-#include "entry_dispatch.h"
+#include "wadout/entry_dispatch.h"
 
-#include "picture_export.h"
-#include "raw_export.h"
-#include "sound_export.h"
+#include "wadout/picture_export.h"
+#include "wadout/raw_export.h"
+#include "wadout/sound_export.h"
+
+namespace wad::wadout {
 
 namespace {
 bool begins_with(const std::string& name, const char* two) { return name.compare(0, 2, two) == 0; }
@@ -25,3 +27,5 @@ void dispatch_entry(const EntryExport& entry, const Sections& sections) {
     if (picture_test(entry.archive, entry.record.position, size)) return export_picture(entry, size);
     export_raw(entry);
 }
+
+}  // namespace wad::wadout

@@ -2,7 +2,9 @@
 // lies in, its name and what the picture and sound tests find in its data.
 #pragma once
 
-#include "entry_export.h"
+#include "wadout/entry_export.h"
+
+namespace wad::wadout {
 
 struct Sections {
     bool patch = false;
@@ -12,3 +14,5 @@ struct Sections {
 
 // The archive stands at the entry's first data byte.
 void dispatch_entry(const EntryExport& entry, const Sections& sections);
+
+}  // namespace wad::wadout

@@ -1,6 +1,8 @@
-#include "entry_export.h"
+#include "wadout/entry_export.h"
 
-#include "failure.h"
+#include "common/failure.h"
+
+namespace wad::wadout {
 
 namespace {
 constexpr std::size_t kMaxBaseName = 15;  // base + 4-character extension fits 19
@@ -52,3 +54,5 @@ void copy_entry_bytes(const EntryExport& entry, OutputFile& output, std::int64_t
         throw Failure(past_end_message(entry));
     }
 }
+
+}  // namespace wad::wadout

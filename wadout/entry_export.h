@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <string>
 
-#include "console.h"
-#include "export_settings.h"
-#include "files.h"
-#include "wad_records.h"
+#include "common/console.h"
+#include "common/files.h"
+#include "common/wad_records.h"
+#include "wadout/export_settings.h"
+
+namespace wad::wadout {
 
 struct EntryExport {
     InputFile& archive;  // positioned by the walk at the entry's first data byte
@@ -43,3 +45,5 @@ void copy_entry_bytes(const EntryExport& entry, OutputFile& output, std::int64_t
 
 // "Entry %s runs past the end of %s." for the entry and the archive.
 std::string past_end_message(const EntryExport& entry);
+
+}  // namespace wad::wadout

@@ -1,14 +1,16 @@
 // Walks the directory once, following sections and maps, and exports each
 // entry the settings select; ends early for a single named entry.
-#include "entry_walk.h"
+#include "wadout/entry_walk.h"
 
 #include <optional>
 #include <unordered_set>
 
-#include "entry_dispatch.h"
-#include "failure.h"
-#include "map_export.h"
-#include "wad_directory.h"
+#include "common/failure.h"
+#include "common/wad_directory.h"
+#include "wadout/entry_dispatch.h"
+#include "wadout/map_export.h"
+
+namespace wad::wadout {
 
 namespace {
 
@@ -148,3 +150,5 @@ void export_entries(InputFile& archive, const WadHeader& header, const ExportSet
         throw Failure(format_text("Can't locate entry %s", settings.entry_argument.c_str()));
     }
 }
+
+}  // namespace wad::wadout

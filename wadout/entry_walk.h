@@ -3,12 +3,16 @@
 // section, batch list and start position, and hands each one to its writer.
 #pragma once
 
-#include "console.h"
-#include "export_settings.h"
-#include "files.h"
-#include "wad_records.h"
+#include "common/console.h"
+#include "common/files.h"
+#include "common/wad_records.h"
+#include "wadout/export_settings.h"
+
+namespace wad::wadout {
 
 // Fails with "Can't locate entry %s" (silent under -q) when nothing was
 // exported, and with the writers' own failures.
 void export_entries(InputFile& archive, const WadHeader& header, const ExportSettings& settings,
                     Console& console);
+
+}  // namespace wad::wadout

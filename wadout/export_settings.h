@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace wad::wadout {
+
 struct ExportSettings {
     bool quiet = false;             // -q
     bool keep_transparent = false;  // -t
@@ -21,3 +23,5 @@ struct ExportSettings {
     bool batch_run = false;         // an @file was given
     std::vector<std::string> batch_names;  // upper case, in file order
 };
+
+}  // namespace wad::wadout

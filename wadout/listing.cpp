@@ -1,12 +1,14 @@
 // Writes the directory as rows of number, name, size and position: on the
 // screen a page at a time with a prompt, or into a listing file with CR LF.
-#include "listing.h"
+#include "wadout/listing.h"
 
 #include <cstdio>
 #include <optional>
 
-#include "failure.h"
-#include "wad_directory.h"
+#include "common/failure.h"
+#include "common/wad_directory.h"
+
+namespace wad::wadout {
 
 namespace {
 
@@ -83,3 +85,5 @@ void list_directory(InputFile& archive, const WadHeader& header, const ExportSet
     }
     if (file) file->close();
 }
+
+}  // namespace wad::wadout

@@ -2,10 +2,10 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
-#include "wadout.h"
+#include "common/console.h"
+#include "wadout/wadout.h"
 
 int main(int argc, char** argv) {
-    Console console(stdout, stdin);
-    return run_wadout(std::vector<std::string>(argv + 1, argv + argc), console);
+    wad::Console console(stdout, stdin);
+    return wad::wadout::run_wadout(std::vector<std::string>(argv + 1, argv + argc), console);
 }

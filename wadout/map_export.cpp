@@ -1,12 +1,14 @@
 // One text map file: created when a selected map begins, a section appended
 // per map entry, closed with "[END]".
-#include "map_export.h"
+#include "wadout/map_export.h"
 
 #include <algorithm>
 
-#include "entry_export.h"
-#include "failure.h"
-#include "map_records.h"
+#include "common/failure.h"
+#include "wadout/entry_export.h"
+#include "wadout/map_records.h"
+
+namespace wad::wadout {
 
 namespace {
 
@@ -49,3 +51,5 @@ void MapExport::finish() {
     file_.close();
     console_.print("Generated map file %s.\n", file_name_.c_str());
 }
+
+}  // namespace wad::wadout

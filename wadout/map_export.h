@@ -4,10 +4,12 @@
 
 #include <string>
 
-#include "console.h"
-#include "export_settings.h"
-#include "files.h"
-#include "wad_records.h"
+#include "common/console.h"
+#include "common/files.h"
+#include "common/wad_records.h"
+#include "wadout/export_settings.h"
+
+namespace wad::wadout {
 
 class MapExport {
 public:
@@ -35,3 +37,5 @@ private:
 
 // The text map file's name for a map marker.
 std::string map_file_name(const std::string& marker_name);
+
+}  // namespace wad::wadout

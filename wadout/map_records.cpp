@@ -1,12 +1,14 @@
 // Turns map entry records into text lines (fixed-width numbers, texture
 // names, attribute strings) and REJECT/BLOCKMAP bytes into hex lines.
-#include "map_records.h"
+#include "wadout/map_records.h"
 
 #include <algorithm>
 #include <array>
 #include <vector>
 
-#include "little_endian.h"
+#include "common/little_endian.h"
+
+namespace wad::wadout {
 
 namespace {
 
@@ -226,3 +228,5 @@ bool write_map_section(std::string_view name, InputFile& archive, std::int32_t s
     if (size <= 0) return true;
     return section->record_size ? write_records(*section, archive, size, sink) : write_hex(archive, size, sink);
 }
+
+}  // namespace wad::wadout

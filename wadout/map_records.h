@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "files.h"
+#include "common/files.h"
+
+namespace wad::wadout {
 
 // Sixteen '0'/'1' characters, bit 15 first.
 std::string attribute_string(std::uint16_t flags);
@@ -22,3 +24,5 @@ std::string hex_lines(const std::uint8_t* bytes, std::size_t count);
 // archive ended before the records did (the lines of the records that were
 // there are written).
 bool write_map_section(std::string_view name, InputFile& archive, std::int32_t size, OutputFile& out);
+
+}  // namespace wad::wadout

@@ -1,9 +1,11 @@
 // Reading "wadout.pal" before any file of an image is created, so a missing
 // or short palette leaves no image behind.
-#include "palette_file.h"
+#include "wadout/palette_file.h"
 
-#include "failure.h"
-#include "files.h"
+#include "common/failure.h"
+#include "common/files.h"
+
+namespace wad::wadout {
 
 Palette read_palette_file(bool quiet) {
     auto file = InputFile::open(kPaletteFileName);
@@ -17,3 +19,5 @@ Palette read_palette_file(bool quiet) {
         throw Failure(format_text("Palette file %s holds fewer than 768 bytes.", kPaletteFileName));
     return palette;
 }
+
+}  // namespace wad::wadout

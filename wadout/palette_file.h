@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+namespace wad::wadout {
+
 using Palette = std::array<std::uint8_t, 768>;
 
 inline constexpr const char* kPaletteFileName = "wadout.pal";
@@ -13,3 +15,5 @@ inline constexpr const char* kPaletteFileName = "wadout.pal";
 // fails with the two lines that tell the user how to make one (silent under
 // -q); a file shorter than 768 bytes fails with a message of its own.
 Palette read_palette_file(bool quiet);
+
+}  // namespace wad::wadout

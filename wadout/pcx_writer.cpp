@@ -1,8 +1,10 @@
 // Run-length coding of PCX rows into a buffer, written to the file in one
 // block together with the header, the marker byte and the palette.
-#include "pcx_writer.h"
+#include "wadout/pcx_writer.h"
 
-#include "little_endian.h"
+#include "common/little_endian.h"
+
+namespace wad::wadout {
 
 namespace {
 constexpr std::uint8_t kRunFlag = 192;  // two top bits set: a count byte
@@ -79,3 +81,5 @@ std::int32_t write_pcx(OutputFile& file, const BandedImage& image, const Palette
     file.write(bytes.data(), bytes.size());
     return static_cast<std::int32_t>(bytes.size());
 }
+
+}  // namespace wad::wadout

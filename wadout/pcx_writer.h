@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "banded_image.h"
-#include "files.h"
-#include "palette_file.h"
+#include "common/banded_image.h"
+#include "common/files.h"
+#include "wadout/palette_file.h"
+
+namespace wad::wadout {
 
 inline constexpr int kPcxMaxRun = 63;
 inline constexpr std::size_t kPcxHeaderSize = 128;
@@ -28,3 +30,5 @@ std::array<std::uint8_t, kPcxHeaderSize> pcx_header(int width, int height);
 // Writes the whole image to a file standing at its start. Palette entry 247
 // is shown as cyan unless keep_transparent (-t). Returns the bytes written.
 std::int32_t write_pcx(OutputFile& file, const BandedImage& image, const Palette& palette, bool keep_transparent);
+
+}  // namespace wad::wadout

@@ -1,13 +1,15 @@
 // The picture test and the export of pictures and flats. Everything an image
 // needs (palette, offsets, columns, a flat's 4096 bytes) is read before its
 // files are created, so a missing palette or damaged entry leaves none.
-#include "picture_export.h"
+#include "wadout/picture_export.h"
 
-#include "failure.h"
-#include "little_endian.h"
-#include "palette_file.h"
-#include "pcx_writer.h"
-#include "picture_export_columns.h"
+#include "common/failure.h"
+#include "common/little_endian.h"
+#include "wadout/palette_file.h"
+#include "wadout/pcx_writer.h"
+#include "wadout/picture_export_columns.h"
+
+namespace wad::wadout {
 
 namespace {
 
@@ -87,3 +89,5 @@ void export_flat(const EntryExport& entry) {
     OutputFile image_file = create_output(entry, name.base + ".PCX");
     write_image(entry, image_file, image, palette);
 }
+
+}  // namespace wad::wadout

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
-#include "entry_export.h"
+#include "wadout/entry_export.h"
+
+namespace wad::wadout {
 
 struct PictureSize {
     std::int16_t width = 0;
@@ -26,3 +28,5 @@ void export_picture(const EntryExport& entry, PictureSize size);
 // Writes a flat (NAME.PCX, 64 x 64): 4096 bytes from the entry's first byte,
 // read before the image file is created.
 void export_flat(const EntryExport& entry);
+
+}  // namespace wad::wadout

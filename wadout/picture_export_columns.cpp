@@ -1,8 +1,10 @@
 // Posts are read as top row, length, a skipped byte, the pixels and another
 // skipped byte, until a top row of 255 ends the column.
-#include "picture_export_columns.h"
+#include "wadout/picture_export_columns.h"
 
 #include <algorithm>
+
+namespace wad::wadout {
 
 namespace {
 constexpr std::size_t kSmallestWindow = 64 * 1024;
@@ -58,3 +60,5 @@ bool decode_picture_columns(ArchiveWindow& window, const std::vector<std::int64_
     }
     return true;
 }
+
+}  // namespace wad::wadout

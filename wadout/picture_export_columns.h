@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "banded_image.h"
-#include "files.h"
+#include "common/banded_image.h"
+#include "common/files.h"
+
+namespace wad::wadout {
 
 // Bytes of the archive at absolute positions, served from one block that is
 // reloaded only when a position falls outside it.
@@ -42,3 +44,5 @@ std::size_t picture_window_size(std::int32_t entry_size);
 // height are dropped. False when a column's data runs past the end of the
 // archive before its closing 255; the columns before it are decoded.
 bool decode_picture_columns(ArchiveWindow& window, const std::vector<std::int64_t>& columns, BandedImage& image);
+
+}  // namespace wad::wadout

@@ -1,6 +1,8 @@
 // The raw entry file and the music file: the entry's bytes, unchanged,
 // under the output name with .DRI or .MUS.
-#include "raw_export.h"
+#include "wadout/raw_export.h"
+
+namespace wad::wadout {
 
 namespace {
 
@@ -21,3 +23,5 @@ void export_unchanged(const EntryExport& entry, const char* extension) {
 void export_raw(const EntryExport& entry) { export_unchanged(entry, ".DRI"); }
 
 void export_music(const EntryExport& entry) { export_unchanged(entry, ".MUS"); }
+
+}  // namespace wad::wadout

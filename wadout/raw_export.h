@@ -2,7 +2,11 @@
 // with -c for names beginning with D_, the music file (.MUS).
 #pragma once
 
-#include "entry_export.h"
+#include "wadout/entry_export.h"
+
+namespace wad::wadout {
 
 void export_raw(const EntryExport& entry);
 void export_music(const EntryExport& entry);
+
+}  // namespace wad::wadout

@@ -1,10 +1,12 @@
 // The sound test and the WAV export: the 44-byte header, then every byte of
 // the entry after its sound header, copied in blocks.
-#include "sound_export.h"
+#include "wadout/sound_export.h"
 
 #include <cstring>
 
-#include "little_endian.h"
+#include "common/little_endian.h"
+
+namespace wad::wadout {
 
 namespace {
 constexpr std::int64_t kSoundHeaderSize = 8;
@@ -53,3 +55,5 @@ void export_sound(const EntryExport& entry, const SoundHeader& header) {
     if (!entry.settings.quiet)
         entry.console.print("Wrote %ld bytes to %s\n", static_cast<long>(samples + 44), path.c_str());
 }
+
+}  // namespace wad::wadout

@@ -4,7 +4,9 @@
 #include <array>
 #include <cstdint>
 
-#include "entry_export.h"
+#include "wadout/entry_export.h"
+
+namespace wad::wadout {
 
 using SoundHeader = std::array<std::uint8_t, 8>;
 
@@ -19,3 +21,5 @@ std::array<std::uint8_t, 44> wav_header(const SoundHeader& header);
 
 // Writes the WAV file; the archive stands just after the sound header.
 void export_sound(const EntryExport& entry, const SoundHeader& header);
+
+}  // namespace wad::wadout

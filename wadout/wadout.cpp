@@ -1,14 +1,16 @@
 // The exporter's run: start-up directory, command line, batch list, archive,
 // then the listing or the export walk.
-#include "wadout.h"
+#include "wadout/wadout.h"
 
-#include "archive_opening.h"
-#include "batch_list.h"
-#include "command_line.h"
-#include "console_run.h"
-#include "entry_walk.h"
-#include "listing.h"
-#include "platform.h"
+#include "common/console_run.h"
+#include "common/platform.h"
+#include "wadout/archive_opening.h"
+#include "wadout/batch_list.h"
+#include "wadout/command_line.h"
+#include "wadout/entry_walk.h"
+#include "wadout/listing.h"
+
+namespace wad::wadout {
 
 int run_wadout(const std::vector<std::string>& args, Console& console) {
     return run_program(console, [&] {
@@ -26,3 +28,5 @@ int run_wadout(const std::vector<std::string>& args, Console& console) {
         return 0;
     });
 }
+
+}  // namespace wad::wadout

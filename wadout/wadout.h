@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
+#include "common/console.h"
+
+namespace wad::wadout {
 
 int run_wadout(const std::vector<std::string>& args, Console& console);
+
+}  // namespace wad::wadout

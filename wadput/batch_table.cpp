@@ -1,11 +1,13 @@
 // Reading the batch file: pieces of at most 99 characters (up to and
 // including a line feed), each handled as a line of its own; a piece's text
 // ends at its first NUL byte.
-#include "batch_table.h"
+#include "wadput/batch_table.h"
 
 #include <cstdint>
 
-#include "failure.h"
+#include "common/failure.h"
+
+namespace wad::wadput {
 
 namespace {
 
@@ -74,3 +76,5 @@ BatchTable read_batch_table(InputFile& batch) {
     }
     return table;
 }
+
+}  // namespace wad::wadput

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "files.h"
+#include "common/files.h"
+
+namespace wad::wadput {
 
 struct BatchLine {
     std::string file;   // 1 to 8 characters
@@ -28,3 +30,5 @@ void right_trim(std::string& text);
 // FILE field is empty. Throws "Data error in batch file" for an empty ENTRY
 // or a field longer than 8 characters, and refuses more than 2500 lines.
 BatchTable read_batch_table(InputFile& batch);
+
+}  // namespace wad::wadput

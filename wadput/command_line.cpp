@@ -1,9 +1,11 @@
 // Argument rules of wadput, checked in a fixed order: a leading "-" switch,
 // at least three arguments, the mode from the switch's second character
 // (any case, the rest ignored), and exactly four arguments for -r and -a.
-#include "command_line.h"
+#include "wadput/command_line.h"
 
 #include <cctype>
+
+namespace wad::wadput {
 
 namespace {
 
@@ -49,3 +51,5 @@ void print_usage(Console& console) {
     console.print("         Please see WADPUT.DOC for more information.\n");
     console.print("\n");
 }
+
+}  // namespace wad::wadput

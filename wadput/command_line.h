@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
+#include "common/console.h"
+
+namespace wad::wadput {
 
 enum class ImportMode { replace, append, create };
 
@@ -22,3 +24,5 @@ struct ImportSettings {
 std::optional<ImportSettings> parse_command_line(const std::vector<std::string>& args);
 
 void print_usage(Console& console);
+
+}  // namespace wad::wadput

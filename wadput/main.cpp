@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
-#include "wadput.h"
+#include "common/console.h"
+#include "wadput/wadput.h"
 
 int main(int argc, char** argv) {
-    Console console(stdout, stdin);
-    return run_wadput(std::vector<std::string>(argv + 1, argv + argc), console);
+    wad::Console console(stdout, stdin);
+    return wad::wadput::run_wadput(std::vector<std::string>(argv + 1, argv + argc), console);
 }

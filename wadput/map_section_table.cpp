@@ -1,7 +1,9 @@
 // Decoding and checking a map raw entry file's section table.
-#include "map_section_table.h"
+#include "wadput/map_section_table.h"
 
-#include "little_endian.h"
+#include "common/little_endian.h"
+
+namespace wad::wadput {
 
 std::optional<MapSectionTable> MapSectionTable::read(InputFile& file) {
     std::uint8_t bytes[kSize];
@@ -22,3 +24,5 @@ std::optional<std::size_t> MapSectionTable::first_slot_past(std::int64_t file_si
     }
     return std::nullopt;
 }
+
+}  // namespace wad::wadput

@@ -8,7 +8,9 @@
 #include <optional>
 #include <string_view>
 
-#include "files.h"
+#include "common/files.h"
+
+namespace wad::wadput {
 
 struct MapSectionTable {
     static constexpr std::size_t kSize = 80;
@@ -23,3 +25,5 @@ struct MapSectionTable {
     // The first slot whose data does not lie inside a file of that size.
     std::optional<std::size_t> first_slot_past(std::int64_t file_size) const;
 };
+
+}  // namespace wad::wadput

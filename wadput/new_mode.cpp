@@ -1,7 +1,9 @@
 // New mode writes the placeholder "PWAD", 0, 0 and stores every batch line.
-#include "new_mode.h"
+#include "wadput/new_mode.h"
 
-#include "store_entry.h"
+#include "wadput/store_entry.h"
+
+namespace wad::wadput {
 
 void build_new(const BatchTable& table, NewWad& wad, Console& console) {
     WadHeader placeholder;
@@ -9,3 +11,5 @@ void build_new(const BatchTable& table, NewWad& wad, Console& console) {
     wad.write_placeholder(placeholder);
     for (const BatchLine& line : table) store_entry(wad, line.file + ".DRI", line.entry, console);
 }
+
+}  // namespace wad::wadput

@@ -1,12 +1,14 @@
 // Writing the new WAD. Positions and sizes of the archive are signed 32-bit
 // fields, so data that would reach past 2 GB is refused instead of being
 // given positions that wrap.
-#include "new_wad.h"
+#include "wadput/new_wad.h"
 
 #include <limits>
 
-#include "failure.h"
-#include "platform.h"
+#include "common/failure.h"
+#include "common/platform.h"
+
+namespace wad::wadput {
 
 namespace {
 
@@ -69,3 +71,5 @@ void NewWad::finish() {
     file_.close();
     guard_.keep = true;
 }
+
+}  // namespace wad::wadput

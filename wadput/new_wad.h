@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <string>
 
-#include "files.h"
-#include "wad_records.h"
-#include "work_file.h"
+#include "common/files.h"
+#include "common/wad_records.h"
+#include "wadput/work_file.h"
+
+namespace wad::wadput {
 
 class NewWad {
 public:
@@ -53,3 +55,5 @@ private:
     WadHeader header_;
     std::int64_t data_end_ = 0;
 };
+
+}  // namespace wad::wadput

@@ -2,13 +2,15 @@
 // source's 12 header bytes as its placeholder, so its identification (IWAD
 // or PWAD) is the source's. Records whose data lies outside the source file
 // are reported, never padded.
-#include "source_copy.h"
+#include "wadput/source_copy.h"
 
 #include <unordered_map>
 
-#include "failure.h"
-#include "store_entry.h"
-#include "wad_directory.h"
+#include "common/failure.h"
+#include "common/wad_directory.h"
+#include "wadput/store_entry.h"
+
+namespace wad::wadput {
 
 namespace {
 
@@ -84,3 +86,5 @@ void build_from_source(ImportMode mode, InputFile& source, const BatchTable& tab
         for (const BatchLine& line : table) store_entry(wad, line.file + ".DRI", line.entry, console);
     }
 }
+
+}  // namespace wad::wadput

@@ -3,11 +3,15 @@
 // entry the batch names), append mode then stores the whole batch behind.
 #pragma once
 
-#include "batch_table.h"
-#include "command_line.h"
-#include "console.h"
-#include "files.h"
-#include "new_wad.h"
+#include "common/console.h"
+#include "common/files.h"
+#include "wadput/batch_table.h"
+#include "wadput/command_line.h"
+#include "wadput/new_wad.h"
+
+namespace wad::wadput {
 
 void build_from_source(ImportMode mode, InputFile& source, const BatchTable& table, NewWad& wad,
                        Console& console);
+
+}  // namespace wad::wadput

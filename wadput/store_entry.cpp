@@ -1,10 +1,12 @@
 // Store entry for plain and map raw entry files. A map's table is checked
 // against the file's size before anything is written, so no section is
 // padded with bytes the file does not hold.
-#include "store_entry.h"
+#include "wadput/store_entry.h"
 
-#include "failure.h"
-#include "map_section_table.h"
+#include "common/failure.h"
+#include "wadput/map_section_table.h"
+
+namespace wad::wadput {
 
 namespace {
 
@@ -72,3 +74,5 @@ void store_entry(NewWad& wad, const std::string& path, const std::string& entry_
     else
         store_plain(wad, *file, entry_name, console);
 }
+
+}  // namespace wad::wadput

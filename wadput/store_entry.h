@@ -5,8 +5,12 @@
 
 #include <string>
 
-#include "console.h"
-#include "new_wad.h"
+#include "common/console.h"
+#include "wadput/new_wad.h"
+
+namespace wad::wadput {
 
 // path is the batch line's FILE with ".DRI" appended.
 void store_entry(NewWad& wad, const std::string& path, const std::string& entry_name, Console& console);
+
+}  // namespace wad::wadput

@@ -1,19 +1,21 @@
 // The run of wadput: argument check, opening the files in a fixed order,
 // reading the batch table, one builder, finish. Any failure after the new
 // WAD was created removes it again, and the work file never outlives a run.
-#include "wadput.h"
+#include "wadput/wadput.h"
 
 #include <optional>
 
-#include "batch_table.h"
-#include "command_line.h"
-#include "console_run.h"
-#include "failure.h"
-#include "files.h"
-#include "new_mode.h"
-#include "new_wad.h"
-#include "source_copy.h"
-#include "work_file.h"
+#include "common/console_run.h"
+#include "common/failure.h"
+#include "common/files.h"
+#include "wadput/batch_table.h"
+#include "wadput/command_line.h"
+#include "wadput/new_mode.h"
+#include "wadput/new_wad.h"
+#include "wadput/source_copy.h"
+#include "wadput/work_file.h"
+
+namespace wad::wadput {
 
 namespace {
 
@@ -63,3 +65,5 @@ int run(const std::vector<std::string>& args, Console& console) {
 int run_wadput(const std::vector<std::string>& args, Console& console) {
     return run_program(console, [&] { return run(args, console); });
 }
+
+}  // namespace wad::wadput

@@ -1,9 +1,11 @@
 // The work file: records appended through a buffered stream, read back in
 // blocks by the finish step, removed by the destructor.
-#include "work_file.h"
+#include "wadput/work_file.h"
 
-#include "failure.h"
-#include "platform.h"
+#include "common/failure.h"
+#include "common/platform.h"
+
+namespace wad::wadput {
 
 void WorkFile::refuse_if_present() {
     if (platform::path_exists(kName))
@@ -34,3 +36,5 @@ std::int64_t WorkFile::copy_to(OutputFile& to) {
         throw Failure(format_text("Error reading work file %s", kName));
     return records_;
 }
+
+}  // namespace wad::wadput

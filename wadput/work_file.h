@@ -7,8 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "files.h"
-#include "wad_records.h"
+#include "common/files.h"
+#include "common/wad_records.h"
+
+namespace wad::wadput {
 
 class WorkFile {
 public:
@@ -33,3 +35,5 @@ private:
     std::optional<OutputFile> file_;
     std::int64_t records_ = 0;
 };
+
+}  // namespace wad::wadput

@@ -4,8 +4,10 @@
 
 #include <thread>
 
-#include "files.h"
-#include "scratch.h"
+#include "common/files.h"
+#include "tests/support/scratch.h"
+
+using namespace wad;
 
 namespace {
 

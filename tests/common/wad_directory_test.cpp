@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "scratch.h"
-#include "wad_builder.h"
-#include "wad_directory.h"
+#include "common/wad_directory.h"
+#include "tests/support/scratch.h"
+#include "tests/support/wad_builder.h"
+
+using namespace wad;
 
 namespace {
 

@@ -9,9 +9,10 @@
 #include <functional>
 #include <unistd.h>
 
-#include "program_runner.h"
-#include "scratch.h"
-#include "wad_builder.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/scratch.h"
+#include "tests/support/wad_builder.h"
+
 
 namespace fs = std::filesystem;
 

@@ -7,8 +7,9 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "program_runner.h"
-#include "scratch.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/scratch.h"
+
 
 namespace {
 

@@ -6,9 +6,10 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "program_runner.h"
-#include "rawgen_fixtures.h"
-#include "scratch.h"
+#include "tests/rawgen/rawgen_fixtures.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/scratch.h"
+
 
 namespace {
 

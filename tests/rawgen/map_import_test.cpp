@@ -3,9 +3,10 @@
 // texts that are refused or end the run without touching an existing file.
 #include <gtest/gtest.h>
 
-#include "program_runner.h"
-#include "rawgen_fixtures.h"
-#include "scratch.h"
+#include "tests/rawgen/rawgen_fixtures.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/scratch.h"
+
 
 namespace {
 

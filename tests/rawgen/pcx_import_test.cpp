@@ -3,13 +3,16 @@
 // row's end, and refused images that leave an existing raw entry file alone.
 #include <gtest/gtest.h>
 
-#include "banded_image.h"
-#include "doom_picture.h"
-#include "picture_encoder.h"
-#include "program_runner.h"
-#include "rawgen_fixtures.h"
-#include "scratch.h"
-#include "wad_builder.h"
+#include "common/banded_image.h"
+#include "rawgen/picture_encoder.h"
+#include "tests/rawgen/rawgen_fixtures.h"
+#include "tests/support/doom_picture.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/scratch.h"
+#include "tests/support/wad_builder.h"
+
+using namespace wad;
+using namespace wad::rawgen;
 
 namespace {
 

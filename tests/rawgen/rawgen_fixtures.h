@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "scratch.h"
+#include "tests/support/scratch.h"
+
 
 namespace rawgen_test {
 

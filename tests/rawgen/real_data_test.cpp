@@ -9,10 +9,11 @@
 #include <set>
 #include <tuple>
 
-#include "doom_picture.h"
-#include "program_runner.h"
-#include "scratch.h"
-#include "wad_reader.h"
+#include "tests/support/doom_picture.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/scratch.h"
+#include "tests/support/wad_reader.h"
+
 
 namespace {
 

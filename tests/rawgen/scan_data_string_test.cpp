@@ -2,10 +2,13 @@
 // fields: attribute strings, texture names and hexadecimal lines.
 #include <gtest/gtest.h>
 
-#include "failure.h"
-#include "map_fields.h"
-#include "map_import.h"
-#include "scan_data_string.h"
+#include "common/failure.h"
+#include "rawgen/map_fields.h"
+#include "rawgen/map_import.h"
+#include "rawgen/scan_data_string.h"
+
+using namespace wad;
+using namespace wad::rawgen;
 
 namespace {
 

@@ -3,9 +3,10 @@
 // a multiple of 4 bytes.
 #include <gtest/gtest.h>
 
-#include "program_runner.h"
-#include "rawgen_fixtures.h"
-#include "scratch.h"
+#include "tests/rawgen/rawgen_fixtures.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/scratch.h"
+
 
 namespace {
 

@@ -1,4 +1,5 @@
-#include "doom_picture.h"
+#include "tests/support/doom_picture.h"
+
 
 namespace {
 int u16(const std::string& b, std::size_t at) {

@@ -1,4 +1,4 @@
-#include "program_runner.h"
+#include "tests/support/program_runner.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
 
 extern char** environ;
 

@@ -1,6 +1,7 @@
-#include "wad_builder.h"
+#include "tests/support/wad_builder.h"
 
-#include "scratch.h"
+#include "tests/support/scratch.h"
+
 
 std::string wad_record(std::int32_t position, std::int32_t size, const std::string& name) {
     std::string record = u32le(static_cast<std::uint32_t>(position)) + u32le(static_cast<std::uint32_t>(size));

@@ -1,8 +1,9 @@
-#include "wad_reader.h"
+#include "tests/support/wad_reader.h"
 
 #include <cstdlib>
 
-#include "scratch.h"
+#include "tests/support/scratch.h"
+
 
 namespace {
 std::int32_t s32_at(const std::string& bytes, std::size_t offset) {

@@ -1,9 +1,12 @@
 // The batch list file: 19-character pieces, trimming at the end only, upper
 // case, its failures (reported before the archive is opened, also under -q),
 // and batch runs.
-#include "batch_list.h"
-#include "export_fixtures.h"
-#include "failure.h"
+#include "common/failure.h"
+#include "tests/wadout/export_fixtures.h"
+#include "wadout/batch_list.h"
+
+using namespace wad;
+using namespace wad::wadout;
 
 namespace {
 

@@ -5,8 +5,11 @@
 
 #include <climits>
 
-#include "command_line.h"
-#include "export_fixtures.h"
+#include "tests/wadout/export_fixtures.h"
+#include "wadout/command_line.h"
+
+using namespace wad;
+using namespace wad::wadout;
 
 namespace {
 

@@ -1,6 +1,7 @@
 // With -c each selected entry goes to the writer for its place and kind:
 // shown by the files that each row of the dispatch writes.
-#include "export_fixtures.h"
+#include "tests/wadout/export_fixtures.h"
+
 
 namespace {
 

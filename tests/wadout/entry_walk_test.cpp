@@ -3,7 +3,8 @@
 // with and without -q.
 #include <sys/stat.h>
 
-#include "export_fixtures.h"
+#include "tests/wadout/export_fixtures.h"
+
 
 namespace {
 

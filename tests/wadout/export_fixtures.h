@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "program_runner.h"
-#include "scratch.h"
-#include "wad_builder.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/scratch.h"
+#include "tests/support/wad_builder.h"
+
 
 // The usage text as the user sees it.
 inline const std::string kUsage =

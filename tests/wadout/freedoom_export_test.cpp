@@ -8,8 +8,9 @@
 #include <sstream>
 #include <thread>
 
-#include "export_fixtures.h"
-#include "wad_reader.h"
+#include "tests/support/wad_reader.h"
+#include "tests/wadout/export_fixtures.h"
+
 
 namespace {
 

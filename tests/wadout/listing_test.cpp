@@ -4,7 +4,8 @@
 
 #include <cinttypes>
 
-#include "export_fixtures.h"
+#include "tests/wadout/export_fixtures.h"
+
 
 namespace {
 

@@ -1,8 +1,11 @@
 // The text map file's formats: every record line, attribute strings, texture
 // names, hex lines, sizes that are not whole records, and sections that run
 // past the end of the archive.
-#include "export_fixtures.h"
-#include "map_records.h"
+#include "tests/wadout/export_fixtures.h"
+#include "wadout/map_records.h"
+
+using namespace wad;
+using namespace wad::wadout;
 
 namespace {
 

@@ -2,9 +2,12 @@
 // fields, the palette with entry 247, and the returned byte count.
 #include <gtest/gtest.h>
 
-#include "doom_picture.h"
-#include "pcx_writer.h"
-#include "picture_test_fixtures.h"
+#include "tests/support/doom_picture.h"
+#include "tests/wadout/picture_test_fixtures.h"
+#include "wadout/pcx_writer.h"
+
+using namespace wad;
+using namespace wad::wadout;
 
 namespace {
 

@@ -5,10 +5,13 @@
 
 #include <filesystem>
 
-#include "doom_picture.h"
-#include "export_fixtures.h"
-#include "picture_export.h"
-#include "picture_test_fixtures.h"
+#include "tests/support/doom_picture.h"
+#include "tests/wadout/export_fixtures.h"
+#include "tests/wadout/picture_test_fixtures.h"
+#include "wadout/picture_export.h"
+
+using namespace wad;
+using namespace wad::wadout;
 
 namespace {
 

@@ -9,10 +9,11 @@
 #include <map>
 #include <sstream>
 
-#include "doom_picture.h"
-#include "export_fixtures.h"
-#include "picture_test_fixtures.h"
-#include "wad_reader.h"
+#include "tests/support/doom_picture.h"
+#include "tests/support/wad_reader.h"
+#include "tests/wadout/export_fixtures.h"
+#include "tests/wadout/picture_test_fixtures.h"
+
 
 namespace {
 

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "scratch.h"
+#include "tests/support/scratch.h"
+
 
 namespace picture_fixtures {
 

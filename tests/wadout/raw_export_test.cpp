@@ -2,7 +2,8 @@
 // written, the dispatch rows that end in them, and their failures.
 #include <sys/stat.h>
 
-#include "export_fixtures.h"
+#include "tests/wadout/export_fixtures.h"
+
 
 namespace {
 

@@ -6,8 +6,11 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "export_fixtures.h"
-#include "sound_export.h"
+#include "tests/wadout/export_fixtures.h"
+#include "wadout/sound_export.h"
+
+using namespace wad;
+using namespace wad::wadout;
 
 namespace {
 

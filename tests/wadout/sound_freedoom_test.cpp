@@ -5,8 +5,9 @@
 
 #include <cstdlib>
 
-#include "export_fixtures.h"
-#include "wad_reader.h"
+#include "tests/support/wad_reader.h"
+#include "tests/wadout/export_fixtures.h"
+
 
 namespace {
 

@@ -3,8 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "export_fixtures.h"
-#include "wad_reader.h"
+#include "tests/support/wad_reader.h"
+#include "tests/wadout/export_fixtures.h"
+
 
 namespace {
 

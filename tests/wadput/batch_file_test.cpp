@@ -2,9 +2,12 @@
 // 99-character pieces, field lengths, leading blanks and case.
 #include <gtest/gtest.h>
 
-#include "batch_table.h"
-#include "failure.h"
-#include "wadput_fixtures.h"
+#include "common/failure.h"
+#include "tests/wadput/wadput_fixtures.h"
+#include "wadput/batch_table.h"
+
+using namespace wad;
+using namespace wad::wadput;
 
 namespace {
 

@@ -6,8 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "wad_builder.h"
-#include "wadput_fixtures.h"
+#include "tests/support/wad_builder.h"
+#include "tests/wadput/wadput_fixtures.h"
+
 
 namespace {
 

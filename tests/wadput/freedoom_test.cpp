@@ -5,7 +5,8 @@
 
 #include <algorithm>
 
-#include "wadput_fixtures.h"
+#include "tests/wadput/wadput_fixtures.h"
+
 
 namespace {
 

@@ -2,8 +2,9 @@
 // checked byte for byte, with its console text.
 #include <gtest/gtest.h>
 
-#include "wad_builder.h"
-#include "wadput_fixtures.h"
+#include "tests/support/wad_builder.h"
+#include "tests/wadput/wadput_fixtures.h"
+
 
 namespace {
 

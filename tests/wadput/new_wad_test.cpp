@@ -5,9 +5,12 @@
 #include <filesystem>
 #include <limits>
 
-#include "failure.h"
-#include "new_wad.h"
-#include "wadput_fixtures.h"
+#include "common/failure.h"
+#include "tests/wadput/wadput_fixtures.h"
+#include "wadput/new_wad.h"
+
+using namespace wad;
+using namespace wad::wadput;
 
 namespace {
 

@@ -3,8 +3,9 @@
 // opened, map lines, the NUL-name end of the source walk, append order.
 #include <gtest/gtest.h>
 
-#include "wad_builder.h"
-#include "wadput_fixtures.h"
+#include "tests/support/wad_builder.h"
+#include "tests/wadput/wadput_fixtures.h"
+
 
 namespace {
 

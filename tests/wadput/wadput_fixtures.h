@@ -8,9 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "program_runner.h"
-#include "scratch.h"
-#include "wad_reader.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/scratch.h"
+#include "tests/support/wad_reader.h"
+
 
 namespace wadput_test {
 
