@@ -13,9 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (PcxMode mode : {PcxMode::Picture, PcxMode::Flat}) {
         auto file = InputFile::open("in.pcx");
         if (!file) return 0;
-        BlockReader reader(*file);
         BandedImage image;
-        if (decode_pcx(reader, mode, image)) {
+        if (decode_pcx(*file, mode, image)) {
             if (image.width() < 1 || image.width() > 320 || image.height() < 1 || image.height() > 200)
                 __builtin_trap();
         }

@@ -35,11 +35,11 @@ bool accepted_size(const std::array<std::uint8_t, 128>& header, PcxMode mode, Pc
 }
 
 // One run: its length (0 to 63) and value; false at the end of the file.
-bool next_run(BlockReader& input, int& length, std::uint8_t& value) {
-    const int c = input.next();
+bool next_run(InputFile& input, int& length, std::uint8_t& value) {
+    const int c = input.get();
     if (c < 0) return false;
     if (c >= kRunMark) {
-        const int v = input.next();
+        const int v = input.get();
         if (v < 0) return false;
         length = c - kRunMark;
         value = static_cast<std::uint8_t>(v);
@@ -52,7 +52,7 @@ bool next_run(BlockReader& input, int& length, std::uint8_t& value) {
 
 }  // namespace
 
-bool decode_pcx(BlockReader& input, PcxMode mode, BandedImage& image) {
+bool decode_pcx(InputFile& input, PcxMode mode, BandedImage& image) {
     std::array<std::uint8_t, 128> header{};
     if (input.read(header.data(), header.size()) != header.size()) return false;
     PcxSize size{};

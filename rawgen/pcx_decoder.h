@@ -4,7 +4,7 @@
 #pragma once
 
 #include "common/banded_image.h"
-#include "rawgen/block_reader.h"
+#include "common/files.h"
 
 namespace wad::rawgen {
 
@@ -12,6 +12,6 @@ enum class PcxMode { Picture, Flat };
 
 // True when the image was accepted and decoded whole; false when its header
 // is refused or the file ends before the last row.
-bool decode_pcx(BlockReader& input, PcxMode mode, BandedImage& image);
+bool decode_pcx(InputFile& input, PcxMode mode, BandedImage& image);
 
 }  // namespace wad::rawgen

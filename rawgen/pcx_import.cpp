@@ -7,7 +7,6 @@
 #include <string>
 
 #include "common/failure.h"
-#include "rawgen/block_reader.h"
 #include "rawgen/conversion_files.h"
 #include "rawgen/padding.h"
 #include "rawgen/pcx_decoder.h"
@@ -48,8 +47,8 @@ std::optional<InputFile> open_picture_header(const std::string& base, const Dire
 std::optional<PictureOffsets> read_picture_header(const std::string& base, const DirectoryListing& listing) {
     auto file = open_picture_header(base, listing);
     if (!file) return std::nullopt;
-    BlockReader reader(*file);
-    const std::string line = reader.line_piece(kHeaderLineChars).value_or(std::string());
+    std::string line;
+    file->read_line(kHeaderLineChars, line);
     const auto fields = scan_data_string(line, "dddd");
     return PictureOffsets{fields[2].number, fields[3].number};
 }
@@ -61,8 +60,7 @@ bool import_pcx(const ConvertibleName& name, const DirectoryListing& listing, Co
     ConversionFiles files = open_conversion_files(name, console, "Can't convert.");
 
     BandedImage image;
-    BlockReader reader(files.input);
-    if (!decode_pcx(reader, offsets ? PcxMode::Picture : PcxMode::Flat, image)) {
+    if (!decode_pcx(files.input, offsets ? PcxMode::Picture : PcxMode::Flat, image)) {
         console.print("Can't convert PCX file.\n");
         return false;
     }
