@@ -2,10 +2,10 @@
 #include "rawgen/pcx_import.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 #include <string>
 
+#include "common/ascii_case.h"
 #include "common/failure.h"
 #include "rawgen/conversion_files.h"
 #include "rawgen/padding.h"
@@ -20,8 +20,8 @@ namespace {
 constexpr std::size_t kHeaderLineChars = 99;
 
 // The picture header file under any case of its extension, as the listing
-// holds it: the exporter writes ".dgh", a DOS user ".DGH"; those two are
-// tried first, then the other spellings in sorted order.
+// holds it: wadout writes ".dgh", and ".DGH" is the spelling of upper-case
+// file names; those two are tried first, then the others in sorted order.
 std::optional<InputFile> open_picture_header(const std::string& base, const DirectoryListing& listing) {
     const std::string prefix = base + ".";
     auto named = [&](const std::string& extension) {
@@ -33,9 +33,7 @@ std::optional<InputFile> open_picture_header(const std::string& base, const Dire
         if (named(extension)) return InputFile::open(prefix + extension);
     for (auto at = std::lower_bound(listing.begin(), listing.end(), platform::DirectoryEntry{prefix});
          at != listing.end() && at->name.compare(0, prefix.size(), prefix) == 0; ++at) {
-        const std::string extension = at->name.substr(prefix.size());
-        auto lower = [&](std::size_t i) { return std::tolower(static_cast<unsigned char>(extension[i])); };
-        if (extension.size() == 3 && !at->is_directory && lower(0) == 'd' && lower(1) == 'g' && lower(2) == 'h')
+        if (!at->is_directory && equal_ignoring_ascii_case(at->name.substr(prefix.size()), "dgh"))
             return InputFile::open(at->name);
     }
     return std::nullopt;

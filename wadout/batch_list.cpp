@@ -2,8 +2,7 @@
 // a line feed, each trimmed at its end and folded to upper case.
 #include "wadout/batch_list.h"
 
-#include <algorithm>
-
+#include "common/ascii_case.h"
 #include "common/failure.h"
 #include "common/files.h"
 
@@ -14,8 +13,6 @@ namespace {
 constexpr std::size_t kPieceLength = 19;  // one read of the list takes at most this
 constexpr std::size_t kMaxName = 8;
 constexpr std::size_t kMaxNames = 1000;
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Trims a piece (already cut at its first NUL) as a name: every character
 // below 33 from the end, never the first one.
@@ -36,8 +33,7 @@ std::vector<std::string> read_batch_list(const std::string& path) {
         if (name.size() > kMaxName) throw Failure("Invalid entry in wadentry batch file");
         if (names.size() == kMaxNames)
             throw Failure(format_text("Too many entries in batch file (at most %zu).", kMaxNames));
-        std::transform(name.begin(), name.end(), name.begin(), upper);
-        names.push_back(name);
+        names.push_back(ascii_uppercase(name));
     }
     if (names.empty()) throw Failure("No entries in batch file");
     return names;
