@@ -7,10 +7,10 @@
 #include <string>
 
 #include "common/failure.h"
+#include "common/pcx_format.h"
 #include "rawgen/block_reader.h"
 #include "rawgen/conversion_files.h"
 #include "rawgen/padding.h"
-#include "rawgen/pcx_decoder.h"
 #include "rawgen/picture_encoder.h"
 #include "rawgen/scan_data_string.h"
 
@@ -21,7 +21,7 @@ namespace {
 constexpr std::size_t kHeaderLineChars = 99;
 
 // The picture header file under any case of its extension, as the listing
-// holds it: the exporter writes ".dgh", a DOS user ".DGH"; those two are
+// holds it: the exporter writes ".dgh", upper case gives ".DGH"; those two are
 // tried first, then the other spellings in sorted order.
 std::optional<InputFile> open_picture_header(const std::string& base, const DirectoryListing& listing) {
     const std::string prefix = base + ".";
@@ -54,6 +54,20 @@ std::optional<PictureOffsets> read_picture_header(const std::string& base, const
     return PictureOffsets{fields[2].number, fields[3].number};
 }
 
+// The whole image file; PCX images are small, and the palette stands at the
+// end of the file.
+std::vector<std::uint8_t> read_whole(InputFile& file) {
+    std::vector<std::uint8_t> bytes;
+    constexpr std::size_t kBlock = 1 << 16;
+    for (;;) {
+        const std::size_t had = bytes.size();
+        bytes.resize(had + kBlock);
+        const std::size_t got = file.read(bytes.data() + had, kBlock);
+        bytes.resize(had + got);
+        if (got == 0) return bytes;
+    }
+}
+
 }  // namespace
 
 bool import_pcx(const ConvertibleName& name, const DirectoryListing& listing, Console& console) {
@@ -61,8 +75,8 @@ bool import_pcx(const ConvertibleName& name, const DirectoryListing& listing, Co
     ConversionFiles files = open_conversion_files(name, console, "Can't convert.");
 
     BandedImage image;
-    BlockReader reader(files.input);
-    if (!decode_pcx(reader, offsets ? PcxMode::Picture : PcxMode::Flat, image)) {
+    const std::vector<std::uint8_t> pcx = read_whole(files.input);
+    if (!decode_pcx(pcx, offsets ? PcxLayout::Picture : PcxLayout::Flat, image)) {
         console.print("Can't convert PCX file.\n");
         return false;
     }
