@@ -7,9 +7,9 @@
 
 #include "common/ascii_case.h"
 #include "common/failure.h"
+#include "common/pcx_format.h"
 #include "rawgen/conversion_files.h"
 #include "rawgen/padding.h"
-#include "rawgen/pcx_decoder.h"
 #include "rawgen/picture_encoder.h"
 #include "rawgen/scan_data_string.h"
 
@@ -51,6 +51,20 @@ std::optional<PictureOffsets> read_picture_header(const std::string& base, const
     return PictureOffsets{fields[2].number, fields[3].number};
 }
 
+// The whole image file; PCX images are small, and the palette stands at the
+// end of the file.
+std::vector<std::uint8_t> read_whole(InputFile& file) {
+    std::vector<std::uint8_t> bytes;
+    constexpr std::size_t kBlock = 1 << 16;
+    for (;;) {
+        const std::size_t had = bytes.size();
+        bytes.resize(had + kBlock);
+        const std::size_t got = file.read(bytes.data() + had, kBlock);
+        bytes.resize(had + got);
+        if (got == 0) return bytes;
+    }
+}
+
 }  // namespace
 
 bool import_pcx(const ConvertibleName& name, const DirectoryListing& listing, Console& console) {
@@ -58,7 +72,8 @@ bool import_pcx(const ConvertibleName& name, const DirectoryListing& listing, Co
     ConversionFiles files = open_conversion_files(name, console, "Can't convert.");
 
     BandedImage image;
-    if (!decode_pcx(files.input, offsets ? PcxMode::Picture : PcxMode::Flat, image)) {
+    const std::vector<std::uint8_t> pcx = read_whole(files.input);
+    if (!decode_pcx(pcx, offsets ? PcxLayout::Picture : PcxLayout::Flat, image)) {
         console.print("Can't convert PCX file.\n");
         return false;
     }
