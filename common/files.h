@@ -62,12 +62,13 @@ public:
     bool seek(std::int64_t offset);
     std::int64_t position() const { return buffer_start_ + static_cast<std::int64_t>(next_); }
     std::int64_t size();
+    // One positioned read at the offset, past the block buffer, leaving the
+    // position as it was; -1 on an error.
+    long read_at(std::uint8_t* into, std::size_t count, std::int64_t offset);
 
 private:
     InputFile(FileDescriptor fd, std::string path);
     bool refill();
-    // One positioned read at the current position; -1 on an error.
-    long read_at(std::uint8_t* into, std::size_t count, std::int64_t offset);
 
     FileDescriptor fd_;
     std::string path_;
