@@ -173,6 +173,15 @@ std::optional<OutputFile> OutputFile::create_new(const std::string& path) {
     return OutputFile(std::move(file), path);
 }
 
+OutputFile create_or_fail(const std::string& path, Creation creation, Failure::Kind kind,
+                          const char* failure_format) {
+    auto file = creation == Creation::exclusive ? OutputFile::create_new(path) : OutputFile::create(path);
+    if (!file) {
+        throw Failure(format_text(failure_format, path.c_str()), kind);
+    }
+    return std::move(*file);
+}
+
 void OutputFile::write(const void* data, std::size_t count) {
     if (count > 0) std::fwrite(data, 1, count, file_.get());
 }

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "common/failure.h"
+
 namespace wad {
 
 struct FileCloser {
@@ -110,6 +112,16 @@ private:
     std::string path_;
     std::unique_ptr<char[]> buffer_;
 };
+
+// How an output file is made: over a file of the same name, or only where
+// no file of that name exists.
+enum class Creation { replace, exclusive };
+
+// Creates the output file, or fails naming it: the message is
+// failure_format (printf, one %s) filled with the path, a Failure of the
+// given kind.
+OutputFile create_or_fail(const std::string& path, Creation creation, Failure::Kind kind,
+                          const char* failure_format);
 
 // Copies count bytes from the input's current position to the output in
 // blocks; returns how many were copied (fewer when the input ends first).
