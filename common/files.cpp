@@ -188,8 +188,6 @@ void OutputFile::write(const void* data, std::size_t count) {
 
 void OutputFile::seek(std::int64_t offset) { fseeko(file_.get(), static_cast<off_t>(offset), SEEK_SET); }
 
-std::int64_t OutputFile::position() { return ftello(file_.get()); }
-
 void OutputFile::close() {
     std::FILE* file = file_.release();
     if (!file) return;

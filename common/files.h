@@ -96,11 +96,9 @@ public:
     const std::string& path() const { return path_; }
 
     void write(const void* data, std::size_t count);
-    void put(std::uint8_t byte) { std::putc(byte, file_.get()); }
     void write_text(const std::string& text) { write(text.data(), text.size()); }
     // Moves the write position (used to fill in a table written earlier).
     void seek(std::int64_t offset);
-    std::int64_t position();
 
     // Flushes and closes; a write that failed on the way throws a Failure
     // naming the file.
