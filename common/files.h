@@ -56,11 +56,14 @@ public:
     std::int64_t position() const { return buffer_start_ + static_cast<std::int64_t>(next_); }
     std::int64_t size();
 
+    // Reads up to count bytes at a file offset, apart from the read position
+    // and its buffer; returns how many arrived (short at the end of the
+    // file), -1 on an error. A pipe is read in order whatever the offset.
+    long read_at(std::uint8_t* into, std::size_t count, std::int64_t offset);
+
 private:
     InputFile(FileDescriptor fd, std::string path);
     bool refill();
-    // One positioned read at the current position; -1 on an error.
-    long read_at(std::uint8_t* into, std::size_t count, std::int64_t offset);
 
     FileDescriptor fd_;
     std::string path_;

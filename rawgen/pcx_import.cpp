@@ -6,12 +6,12 @@
 #include <optional>
 #include <string>
 
+#include "common/doom_picture.h"
 #include "common/failure.h"
 #include "rawgen/block_reader.h"
 #include "rawgen/conversion_files.h"
 #include "rawgen/padding.h"
 #include "rawgen/pcx_decoder.h"
-#include "rawgen/picture_encoder.h"
 #include "rawgen/scan_data_string.h"
 
 namespace wad::rawgen {
