@@ -3,6 +3,7 @@
 // files are created, so a missing palette or damaged entry leaves none.
 #include "wadout/picture_export.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "common/failure.h"
@@ -40,10 +41,16 @@ std::optional<FoundPicture> picture_test(InputFile& archive, const WadEntry& rec
     if (archive.read_at(first, sizeof first, record.position) != sizeof first) return std::nullopt;
     if (!picture_size_accepted(picture_size(first))) return std::nullopt;
 
-    // Columns may lie anywhere in the archive after the entry's first byte.
+    // An entry whose header, column table or columns do not lie inside it is
+    // no picture (ENDOOM, GL_SEGS, NODES often pass the size test): it goes
+    // on down the dispatch. A picture that lies inside its entry but not
+    // inside the archive is damaged.
     FoundPicture found;
     EntryWindow window(archive, record.position, entry_window_size(record.size));
-    found.whole = decode_picture(window, UINT64_MAX, found.offsets, found.image) == PictureDecode::decoded;
+    const auto length = static_cast<std::uint64_t>(std::max<std::int32_t>(record.size, 0));
+    const PictureDecode result = decode_picture(window, length, found.offsets, found.image);
+    if (result == PictureDecode::not_a_picture) return std::nullopt;
+    found.whole = result == PictureDecode::decoded;
     return found;
 }
 
