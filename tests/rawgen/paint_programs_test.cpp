@@ -36,13 +36,14 @@ struct Painted {
 };
 
 // Skips without the tool; on CI every tool is installed, so a missing one fails.
-#define REQUIRE_TOOL(path, package)                                                  \
+#define REQUIRE_TOOL(check, what, package)                                           \
     do {                                                                             \
-        if (std::system("test -x " path) != 0) {                                     \
-            if (std::getenv("CI")) FAIL() << path << " is missing on CI";            \
-            GTEST_SKIP() << path << " is not installed (Debian package " package ")"; \
+        if (std::system(check " >/dev/null 2>&1") != 0) {                            \
+            if (std::getenv("CI")) FAIL() << what << " is missing on CI";            \
+            GTEST_SKIP() << what << " is not installed (Debian package " package ")"; \
         }                                                                            \
     } while (0)
+#define REQUIRE_PIL() REQUIRE_TOOL("/usr/bin/python3 -c 'import PIL'", "PIL", "python3-pil")
 
 int le16s(const std::string& bytes, std::size_t at) {
     return static_cast<std::int16_t>(static_cast<unsigned char>(bytes[at]) |
@@ -268,8 +269,7 @@ protected:
 // PIL keeps the palette and pads odd widths to an even bytes per line; over
 // every odd-width picture the indices come back exactly.
 TEST_F(PaintPrograms, PilResavesEveryOddWidthPicture) {
-    REQUIRE_TOOL("/usr/bin/python3", "python3-pil");
-    ASSERT_EQ(std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null"), 0) << "python3-pil is missing";
+    REQUIRE_PIL();
     std::vector<Sample> odd;
     for (const Sample& s : all_)
         if (s.width % 2 == 1) odd.push_back(s);
@@ -297,7 +297,7 @@ TEST_F(PaintPrograms, PilResavesEveryOddWidthPicture) {
 }
 
 TEST_F(PaintPrograms, PilPaintsInTrueColour) {
-    REQUIRE_TOOL("/usr/bin/python3", "python3-pil");
+    REQUIRE_PIL();
     const std::vector<Sample> samples = paintable(sample());
     const Painted painted = paint_plan(samples);
     ScratchDir dir;
@@ -309,7 +309,7 @@ TEST_F(PaintPrograms, PilPaintsInTrueColour) {
 }
 
 TEST_F(PaintPrograms, ImageMagickResavesAndPaints) {
-    REQUIRE_TOOL("/usr/bin/convert", "imagemagick");
+    REQUIRE_TOOL("test -x /usr/bin/convert", "/usr/bin/convert", "imagemagick");
     const std::vector<Sample> samples = sample();
     {
         ScratchDir dir;
@@ -328,7 +328,7 @@ TEST_F(PaintPrograms, ImageMagickResavesAndPaints) {
 }
 
 TEST_F(PaintPrograms, GraphicsMagickResavesAndPaints) {
-    REQUIRE_TOOL("/usr/bin/gm", "graphicsmagick");
+    REQUIRE_TOOL("test -x /usr/bin/gm", "/usr/bin/gm", "graphicsmagick");
     const std::vector<Sample> samples = sample();
     {
         ScratchDir dir;
@@ -348,7 +348,7 @@ TEST_F(PaintPrograms, GraphicsMagickResavesAndPaints) {
 // netpbm writes images of 16 colours or fewer in planes of 1 bit, and can
 // write them packed; a pasted square is painted.
 TEST_F(PaintPrograms, NetpbmResavesAndPaints) {
-    REQUIRE_TOOL("/usr/bin/ppmtopcx", "netpbm");
+    REQUIRE_TOOL("test -x /usr/bin/ppmtopcx", "/usr/bin/ppmtopcx", "netpbm");
     const std::vector<Sample> samples = sample();
     for (const bool packed : {false, true}) {
         ScratchDir dir;
