@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "common/failure.h"
+#include "common/map_format.h"
 #include "common/wad_directory.h"
 #include "wadout/entry_dispatch.h"
 #include "wadout/map_export.h"
@@ -71,7 +72,7 @@ bool EntryWalk::run(const WadHeader& header) {
 // A map entry becomes a section of the open map; any other entry ends the
 // map, and then the walk too unless a batch list is being worked through.
 EntryWalk::Step EntryWalk::handle_in_map(const WadEntry& entry) {
-    if (wad_names::is_map_section(entry.name.text())) {
+    if (find_map_section(entry.name.text())) {
         map_->write_section(archive_, entry);
         return Step::next;
     }

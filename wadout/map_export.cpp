@@ -38,7 +38,9 @@ MapExport::MapExport(const std::string& marker_name, const ExportSettings& setti
 void MapExport::write_section(InputFile& archive, const WadEntry& entry) {
     const std::string name = entry.name.text();
     archive.seek(entry.position);
-    if (!write_map_section(name, archive, entry.size, file_)) {
+    const MapSectionFormat* section = find_map_section(name);
+    if (!section) return;
+    if (!write_map_section(*section, archive, entry.size, file_)) {
         file_.close();
         throw Failure(past_end_message(EntryExport{archive, entry, name, settings_, console_}));
     }

@@ -1,11 +1,10 @@
-// The text map file's formats: every record line, attribute strings, texture
-// names, hex lines, sizes that are not whole records, and sections that run
-// past the end of the archive.
+// The text map file's formats: every record line, texture names, hex lines,
+// sizes that are not whole records, and sections that run past the end of
+// the archive.
 #include "tests/wadout/export_fixtures.h"
-#include "wadout/map_records.h"
+#include "common/map_format.h"
 
 using namespace wad;
-using namespace wad::wadout;
 
 namespace {
 
@@ -25,26 +24,6 @@ std::string bytes_counting(int count) {
     std::string bytes;
     for (int i = 0; i < count; ++i) bytes.push_back(static_cast<char>(i));
     return bytes;
-}
-
-TEST(MapRecords, AttributeStrings) {
-    EXPECT_EQ(attribute_string(0x001D), "0000000000011101");
-    EXPECT_EQ(attribute_string(0), "0000000000000000");
-    EXPECT_EQ(attribute_string(0x8001), "1000000000000001");
-    EXPECT_EQ(attribute_string(0xFFFF), "1111111111111111");
-}
-
-TEST(MapRecords, HexLines) {
-    const std::uint8_t four[] = {0, 1, 171, 255};
-    EXPECT_EQ(hex_lines(four, 4), "0001ABFF\r\n");
-    EXPECT_EQ(hex_lines(four, 0), "");
-    const std::string bytes = bytes_counting(64);
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    const std::string line1 = "000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F\r\n";
-    const std::string line2 = "202122232425262728292A2B2C2D2E2F303132333435363738393A3B3C3D3E3F\r\n";
-    EXPECT_EQ(hex_lines(data, 33), line1 + "20\r\n");
-    EXPECT_EQ(hex_lines(data, 64), line1 + line2);
-    EXPECT_EQ(hex_lines(data, 32), line1);
 }
 
 TEST(MapRecords, EveryRecordFormat) {
