@@ -29,6 +29,16 @@ const MapSectionFormat* find_map_section(std::string_view entry_name) {
     return nullptr;
 }
 
+std::string hex_form_header(const MapSectionFormat& section) {
+    return std::string(section.header()) + std::string(kHexFormMark);
+}
+
+bool is_hex_form_header(std::string_view line, const MapSectionFormat& section) {
+    const std::string header = hex_form_header(section);
+    if (!line.starts_with(header)) return false;
+    return line.find_first_not_of(" \t\r\n", header.size()) == std::string_view::npos;
+}
+
 void put_attribute_string(char* out, std::uint16_t flags) {
     for (unsigned mask = 0x8000; mask != 0; mask >>= 1) *out++ = (flags & mask) ? '1' : '0';
 }

@@ -55,6 +55,19 @@ inline constexpr std::array<MapSectionFormat, kMapSlots> kMapSectionFormats{{
 // The line that ends a text map file.
 inline constexpr std::string_view kMapEnd = "[END]";
 
+// A record section whose size is no whole number of its records is written
+// as hex lines under its header text followed by this mark, so that every
+// byte comes back.
+inline constexpr std::string_view kHexFormMark = " HEX";
+std::string hex_form_header(const MapSectionFormat& section);
+// True when the line is that header: the header text, the mark, then only
+// blanks, tabs and line ends.
+bool is_hex_form_header(std::string_view line, const MapSectionFormat& section);
+
+// Entries that maps of the Hexen format carry after their ten (the text map
+// has no room for them).
+inline constexpr std::array<std::string_view, 2> kMapTrailingEntries = {"BEHAVIOR", "SCRIPTS"};
+
 // The format of the map entry of that name; nothing for any other name.
 const MapSectionFormat* find_map_section(std::string_view entry_name);
 

@@ -41,7 +41,8 @@ public:
             for (const MapSectionFormat& section : kMapSectionFormats) {
                 if (!current_.starts_with(section.header())) continue;
                 matched = true;
-                if (!read_section(section)) return ends_early();
+                const bool hex = section.hex_lines() || is_hex_form_header(current_, section);
+                if (!read_section(section, hex)) return ends_early();
             }
             if (current_.starts_with(kMapEnd)) break;
             // A line no header matched would be tested again and again.
@@ -60,15 +61,15 @@ private:
         return lines_.line_piece(kLineChars, current_);
     }
 
-    // Reads the section's lines up to the next line that begins with '[';
-    // false when the text ends first.
-    bool read_section(const MapSectionFormat& section) {
+    // Reads the section's lines, records or hex lines, up to the next line
+    // that begins with '['; false when the text ends first.
+    bool read_section(const MapSectionFormat& section, bool hex) {
         const std::uint32_t position = length_;
         std::uint32_t count = 0;
         for (;;) {
             if (!advance()) return false;
             if (!current_.empty() && current_[0] == '[') break;
-            count += section.hex_lines() ? write_hex_line() : write_record(section);
+            count += hex ? write_hex_line() : write_record(section);
         }
         table_.positions[section.slot] = position;
         table_.lengths[section.slot] = count;

@@ -48,10 +48,14 @@ void MapExport::write_section(InputFile& archive, const WadEntry& entry) {
     console_.print("Wrote %s (%ld bytes)\n", name.c_str(), static_cast<long>(entry.size));
 }
 
-void MapExport::finish() {
+void MapExport::finish(const std::vector<std::string>& left_out) {
     file_.write_text("[END]\r\n");
     file_.close();
     console_.print("Generated map file %s.\n", file_name_.c_str());
+    if (left_out.empty()) return;
+    std::string names;
+    for (const auto& name : left_out) names += (names.empty() ? "" : ", ") + name;
+    console_.print("Not taken into %s: %s (export them by name)\n", file_name_.c_str(), names.c_str());
 }
 
 }  // namespace wad::wadout

@@ -118,12 +118,11 @@ bool read_blocks(InputFile& archive, std::int64_t count, std::size_t unit, Use&&
     return true;
 }
 
+// The section's size is a whole number of records.
 bool write_records(const MapSectionFormat& section, InputFile& archive, std::int32_t size, LineSink& sink) {
     const std::size_t record = section.record_size;
-    const std::int64_t whole = static_cast<std::int64_t>(size) / static_cast<std::int64_t>(record) *
-                               static_cast<std::int64_t>(record);
     Line line;
-    return read_blocks(archive, whole, record, [&](const std::uint8_t* bytes, std::size_t count) {
+    return read_blocks(archive, size, record, [&](const std::uint8_t* bytes, std::size_t count) {
         for (std::size_t at = 0; at + record <= count; at += record) {
             line.clear();
             record_line(section, bytes + at, line);
@@ -142,6 +141,12 @@ bool write_hex(InputFile& archive, std::int32_t size, LineSink& sink) {
 
 bool write_map_section(const MapSectionFormat& section, InputFile& archive, std::int32_t size, OutputFile& out) {
     LineSink sink(out);
+    // A size that is no whole number of records (extended nodes, another
+    // map format) would lose its tail as records: all of it goes as hex.
+    if (size > 0 && !section.hex_lines() && size % static_cast<std::int32_t>(section.record_size) != 0) {
+        sink.line(hex_form_header(section));
+        return write_hex(archive, size, sink);
+    }
     sink.line(std::string(section.header_line));
     if (size <= 0) return true;
     return section.hex_lines() ? write_hex(archive, size, sink) : write_records(section, archive, size, sink);

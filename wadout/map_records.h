@@ -11,9 +11,10 @@
 namespace wad::wadout {
 
 // Writes the section of a map entry whose data starts at the archive's
-// position. Only whole records are read; a remainder after the last whole
-// record is left out. Returns false when the archive ended before the
-// records did (the lines of the records that were there are written).
+// position: a line per record, or, for a size that is no whole number of
+// records, hex lines of every byte under the section's hex form header.
+// Returns false when the archive ended before the entry did (the lines of
+// what was there are written).
 bool write_map_section(const MapSectionFormat& section, InputFile& archive, std::int32_t size, OutputFile& out);
 
 }  // namespace wad::wadout

@@ -49,8 +49,9 @@ void store_map(NewWad& wad, InputFile& file, Console& console) {
     wad.add_record(marker);
 
     for (std::size_t k = 0; k < kMapSlots; ++k) {
+        // Engines find a map's entries by their place after the marker, so
+        // all ten are stored, a length of 0 as an empty entry.
         const std::uint32_t length = table->lengths[k];
-        if (length == 0) continue;
         const std::string name(kMapSectionFormats[k].name);
         WadEntry record;
         record.name = EntryName::from_text(name);
