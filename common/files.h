@@ -50,6 +50,13 @@ public:
         return buffer_[next_++];
     }
 
+    // One line as a line reader with room for max_chars characters reads
+    // it: the characters up to and including the next line feed, at most
+    // max_chars of them (the rest of a longer line is left for the next
+    // call), the text cut at its first NUL byte. False at the end of the
+    // file. The string's room is reused from call to call.
+    bool read_line(std::size_t max_chars, std::string& line);
+
     // Positions at an offset from the start; false for a negative offset.
     // Reading past the end delivers nothing.
     bool seek(std::int64_t offset);

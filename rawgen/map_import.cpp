@@ -9,7 +9,6 @@
 #include "common/failure.h"
 #include "common/little_endian.h"
 #include "common/map_format.h"
-#include "rawgen/block_reader.h"
 #include "rawgen/conversion_files.h"
 #include "rawgen/scan_data_string.h"
 
@@ -58,7 +57,7 @@ public:
 private:
     // The next line piece becomes the current line; false at the end.
     bool advance() {
-        return lines_.line_piece(kLineChars, current_);
+        return lines_.read_line(kLineChars, current_);
     }
 
     // Reads the section's lines, records or hex lines, up to the next line
@@ -122,7 +121,7 @@ private:
     }
 
     const ConvertibleName& name_;
-    BlockReader lines_;
+    InputFile& lines_;
     OutputFile& out_;
     Console& console_;
     std::string current_;
