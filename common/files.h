@@ -50,17 +50,25 @@ public:
         return buffer_[next_++];
     }
 
+    // One line as a line reader with room for max_chars characters reads
+    // it: the characters up to and including the next line feed, at most
+    // max_chars of them (the rest of a longer line is left for the next
+    // call), the text cut at its first NUL byte. False at the end of the
+    // file. The string's room is reused from call to call.
+    bool read_line(std::size_t max_chars, std::string& line);
+
     // Positions at an offset from the start; false for a negative offset.
     // Reading past the end delivers nothing.
     bool seek(std::int64_t offset);
     std::int64_t position() const { return buffer_start_ + static_cast<std::int64_t>(next_); }
     std::int64_t size();
+    // One positioned read at the offset, past the block buffer, leaving the
+    // position as it was; -1 on an error.
+    long read_at(std::uint8_t* into, std::size_t count, std::int64_t offset);
 
 private:
     InputFile(FileDescriptor fd, std::string path);
     bool refill();
-    // One positioned read at the current position; -1 on an error.
-    long read_at(std::uint8_t* into, std::size_t count, std::int64_t offset);
 
     FileDescriptor fd_;
     std::string path_;

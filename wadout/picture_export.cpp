@@ -5,8 +5,8 @@
 
 #include "common/failure.h"
 #include "common/little_endian.h"
+#include "common/pcx_format.h"
 #include "wadout/palette_file.h"
-#include "wadout/pcx_writer.h"
 #include "wadout/picture_export_columns.h"
 
 namespace wad::wadout {
@@ -27,8 +27,10 @@ void write_picture_header_file(const EntryExport& entry, const std::string& path
 
 // Writes and closes the created image file, then reports its size.
 void write_image(const EntryExport& entry, OutputFile& file, const BandedImage& image, const Palette& palette) {
-    const std::int32_t written = write_pcx(file, image, palette, entry.settings.keep_transparent);
+    const std::vector<std::uint8_t> bytes = encode_pcx(image, palette, entry.settings.keep_transparent);
+    file.write(bytes.data(), bytes.size());
     file.close();
+    const auto written = static_cast<std::int32_t>(bytes.size());
     if (!entry.settings.quiet)
         entry.console.print("Wrote %ld bytes to %s.\n", static_cast<long>(written), file.path().c_str());
 }

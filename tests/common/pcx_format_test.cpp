@@ -1,13 +1,13 @@
-// The PCX writer on its own: the run writer, the row encoder, the header
-// fields, the palette with entry 247, and the returned byte count.
+// The PCX format on its own: the run writer, the row encoder, the header
+// fields, the palette with entry 247 and the file's size; encoded images
+// decode to the same pixels, and the decoder refuses what it must.
 #include <gtest/gtest.h>
 
+#include "common/pcx_format.h"
 #include "tests/support/doom_picture.h"
 #include "tests/wadout/picture_test_fixtures.h"
-#include "wadout/pcx_writer.h"
 
 using namespace wad;
-using namespace wad::wadout;
 
 namespace {
 
@@ -72,16 +72,13 @@ TEST(PcxHeader, FieldsForAnOddWidth) {
     EXPECT_EQ(Bytes(header.begin(), header.end()), expected);
 }
 
-// Writes an image through the real writer into a scratch file.
+// Encodes an image through the real encoder.
 std::string written_image(const BandedImage& image, const std::string& palette, bool keep, std::int32_t& count) {
-    ScratchDir dir;
-    auto file = OutputFile::create(dir / "x.pcx");
-    EXPECT_TRUE(file.has_value());
     Palette colours{};
     std::copy(palette.begin(), palette.begin() + 768, colours.begin());
-    count = write_pcx(*file, image, colours, keep);
-    file->close();
-    return dir.read("x.pcx");
+    const Bytes bytes = encode_pcx(image, colours, keep);
+    count = static_cast<std::int32_t>(bytes.size());
+    return std::string(bytes.begin(), bytes.end());
 }
 
 TEST(PcxWriter, PictureAcrossBandsRoundTripsWithCountEqualToFileSize) {
@@ -138,6 +135,88 @@ TEST(PcxWriter, FlatRowsComeFromItsSingleBand) {
     EXPECT_EQ(decoded->width, 64);
     EXPECT_EQ(decoded->height, 64);
     EXPECT_EQ(decoded->pixels, expected.values);
+}
+
+// Encodes and decodes again through the format's own decoder.
+void expect_round_trip(const BandedImage& image, PcxLayout layout, const char* what) {
+    Palette colours{};
+    const std::string palette = test_palette();
+    std::copy(palette.begin(), palette.end(), colours.begin());
+    const Bytes file = encode_pcx(image, colours, false);
+    BandedImage back;
+    ASSERT_TRUE(decode_pcx(file, layout, back)) << what;
+    ASSERT_EQ(back.width(), image.width()) << what;
+    ASSERT_EQ(back.height(), image.height()) << what;
+    for (int y = 0; y < image.height(); ++y)
+        EXPECT_EQ(Bytes(back.row(y), back.row(y) + back.width()), Bytes(image.row(y), image.row(y) + image.width()))
+            << what << ", row " << y;
+}
+
+TEST(PcxRoundTrip, EncodedImagesDecodeToTheirPixels) {
+    struct Case {
+        int width, height;
+        const char* what;
+    };
+    for (const Case& c : {Case{1, 1, "one pixel"}, Case{3, 1, "odd width"}, Case{5, 120, "three bands"},
+                          Case{320, 200, "the largest picture"}, Case{130, 7, "runs longer than 63"}}) {
+        BandedImage image;
+        image.set_up_picture(c.width, c.height);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                // Long runs, values at and above 192, and 247 itself.
+                image.put(x, y, static_cast<std::uint8_t>(((x / 70) * 61 + y * 13 + (x % 5 == 0 ? 247 : 0)) & 0xFF));
+        expect_round_trip(image, PcxLayout::Picture, c.what);
+    }
+    BandedImage flat;
+    flat.set_up_flat();
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) flat.row(y)[x] = static_cast<std::uint8_t>((x / 9 + y * 37) & 0xFF);
+    expect_round_trip(flat, PcxLayout::Flat, "a flat");
+}
+
+TEST(PcxDecoder, RefusesWhatItMust) {
+    BandedImage one;
+    one.set_up_picture(2, 2);
+    Palette colours{};
+    const Bytes good = encode_pcx(one, colours, false);
+    auto changed = [&](std::size_t at, std::uint8_t value) {
+        Bytes b = good;
+        b[at] = value;
+        return b;
+    };
+    auto with_edges = [&](int xmin, int ymin, int xmax, int ymax) {
+        Bytes b = good;
+        b[4] = static_cast<std::uint8_t>(xmin), b[5] = static_cast<std::uint8_t>(xmin >> 8);
+        b[6] = static_cast<std::uint8_t>(ymin), b[7] = static_cast<std::uint8_t>(ymin >> 8);
+        b[8] = static_cast<std::uint8_t>(xmax), b[9] = static_cast<std::uint8_t>(xmax >> 8);
+        b[10] = static_cast<std::uint8_t>(ymax), b[11] = static_cast<std::uint8_t>(ymax >> 8);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        Bytes file;
+        PcxLayout layout;
+    };
+    const Case cases[] = {
+        {"shorter than the header", Bytes(good.begin(), good.begin() + 127), PcxLayout::Picture},
+        {"maker mark", changed(0, 11), PcxLayout::Picture},
+        {"version", changed(1, 4), PcxLayout::Picture},
+        {"encoding", changed(2, 0), PcxLayout::Picture},
+        {"bits per pixel", changed(3, 4), PcxLayout::Picture},
+        {"planes", changed(65, 3), PcxLayout::Picture},
+        {"palette type", changed(68, 2), PcxLayout::Picture},
+        {"321 wide", with_edges(0, 0, 320, 1), PcxLayout::Picture},
+        {"201 high", with_edges(0, 0, 1, 200), PcxLayout::Picture},
+        {"width below 1", with_edges(5, 0, 3, 1), PcxLayout::Picture},
+        {"height below 1", with_edges(0, 0, 1, -1), PcxLayout::Picture},
+        {"a flat not 64 x 64", good, PcxLayout::Flat},
+        {"ends inside the rows", Bytes(good.begin(), good.begin() + 129), PcxLayout::Picture},
+        {"ends after a run byte", [&] { Bytes b(good.begin(), good.begin() + 129); b.push_back(0xC1); return b; }(),
+         PcxLayout::Picture},
+    };
+    BandedImage image;
+    ASSERT_TRUE(decode_pcx(good, PcxLayout::Picture, image));
+    for (const Case& c : cases) EXPECT_FALSE(decode_pcx(c.file, c.layout, image)) << c.what;
 }
 
 }  // namespace
