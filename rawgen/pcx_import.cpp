@@ -6,11 +6,11 @@
 #include <string>
 
 #include "common/ascii_case.h"
+#include "common/doom_picture.h"
 #include "common/failure.h"
 #include "common/pcx_format.h"
 #include "rawgen/conversion_files.h"
 #include "rawgen/padding.h"
-#include "rawgen/picture_encoder.h"
 #include "rawgen/scan_data_string.h"
 
 namespace wad::rawgen {

@@ -3,6 +3,7 @@
 // and its failures, and damaged entries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/support/doom_picture.h"
@@ -63,7 +64,7 @@ void expect_picture(const std::string& archive, const std::string& entry, const 
     EXPECT_EQ(image->palette, shown_palette(test_palette(), false));
 }
 
-TEST(PictureTest, BoundsAndTheStreamBackAtTheEntryAfterAFailure) {
+TEST(PictureTest, BoundsAndWhatItFinds) {
     struct Case {
         int width;
         int height;
@@ -74,25 +75,43 @@ TEST(PictureTest, BoundsAndTheStreamBackAtTheEntryAfterAFailure) {
         {5, 0, false},    {-1, 5, false},  {5, -1, false},    {-32768, 1, false}, {1, 32767, false},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        // Every column is the empty column at the end of the table.
+        const std::uint32_t table_end = 8 + 4 * static_cast<std::uint32_t>(std::max(c.width, 0));
+        const std::vector<std::uint32_t> offsets(c.passes ? static_cast<std::size_t>(c.width) : 0, table_end);
+        const std::string data = picture_with_offsets(c.width, c.height, -3, 4, offsets, "\xFF");
         ScratchDir dir;
-        dir.write("a.wad", "0123456789" + picture_with_offsets(c.width, c.height, 0, 0, {}, "rest"));
+        dir.write("a.wad", "0123456789" + data);
         auto archive = InputFile::open(dir / "a.wad");
         ASSERT_TRUE(archive.has_value());
-        archive->seek(10);
-        PictureSize size;
-        EXPECT_EQ(picture_test(*archive, 10, size), c.passes) << c.width << " x " << c.height;
-        EXPECT_EQ(size.width, c.width);
-        EXPECT_EQ(size.height, c.height);
-        EXPECT_EQ(archive->position(), c.passes ? 14 : 10) << c.width << " x " << c.height;
+        WadEntry record;
+        record.position = 10;
+        record.size = static_cast<std::int32_t>(data.size());
+        const auto found = picture_test(*archive, record);
+        ASSERT_EQ(found.has_value(), c.passes);
+        if (!found) continue;
+        EXPECT_TRUE(found->whole);
+        EXPECT_EQ(found->image.width(), c.width);
+        EXPECT_EQ(found->image.height(), c.height);
+        EXPECT_EQ(found->offsets.left, -3);
+        EXPECT_EQ(found->offsets.top, 4);
+        EXPECT_EQ(found->image.row(c.height - 1)[c.width - 1], kTransparent);
     }
-    // An entry cut short by the end of the file is no picture.
+    // An entry cut short by the end of the file inside its size is no picture;
+    // one cut short after it is a picture that is not whole.
     ScratchDir dir;
     dir.write("a.wad", std::string("0123456789\x05\x00\x05", 13));
     auto archive = InputFile::open(dir / "a.wad");
-    archive->seek(10);
-    PictureSize size;
-    EXPECT_FALSE(picture_test(*archive, 10, size));
-    EXPECT_EQ(archive->position(), 10);
+    WadEntry record;
+    record.position = 10;
+    record.size = 3;
+    EXPECT_FALSE(picture_test(*archive, record).has_value());
+    dir.write("b.wad", std::string("0123456789\x05\x00\x05\x00\x01", 15));
+    auto cut = InputFile::open(dir / "b.wad");
+    record.size = 20;
+    const auto found = picture_test(*cut, record);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_FALSE(found->whole);
 }
 
 TEST(PictureExport, BandsPostsAcrossBandBoundariesAndEmptyRows) {
