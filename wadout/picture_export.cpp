@@ -3,6 +3,7 @@
 // files are created, so a missing palette or damaged entry leaves none.
 #include "wadout/picture_export.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "common/failure.h"
@@ -41,16 +42,22 @@ std::optional<FoundPicture> picture_test(InputFile& archive, const WadEntry& rec
     if (archive.read_at(first, sizeof first, record.position) != sizeof first) return std::nullopt;
     if (!picture_size_accepted(picture_size(first))) return std::nullopt;
 
-    // Columns may lie anywhere in the archive after the entry's first byte.
+    // An entry whose header, column table or columns do not lie inside it is
+    // no picture (ENDOOM, GL_SEGS, NODES often pass the size test): it goes
+    // on down the dispatch. A picture that lies inside its entry but not
+    // inside the archive is damaged.
     FoundPicture found;
     EntryWindow window(archive, record.position, entry_window_size(record.size));
-    found.whole = decode_picture(window, UINT64_MAX, found.offsets, found.image) == PictureDecode::decoded;
+    const auto length = static_cast<std::uint64_t>(std::max<std::int32_t>(record.size, 0));
+    const PictureDecode result = decode_picture(window, length, found.offsets, found.image);
+    if (result == PictureDecode::not_a_picture) return std::nullopt;
+    found.whole = result == PictureDecode::decoded;
     return found;
 }
 
 void export_picture(const EntryExport& entry, const FoundPicture& picture) {
     const OutputName name = name_output(entry);
-    const Palette palette = read_palette_file(entry.settings.quiet);
+    const Palette palette = read_palette_file();
     // A picture cut short by the end of the archive fails before any file is
     // made; no pixel is invented for it.
     if (!picture.whole) throw Failure(past_end_message(entry));
@@ -64,7 +71,7 @@ void export_picture(const EntryExport& entry, const FoundPicture& picture) {
 
 void export_flat(const EntryExport& entry) {
     const OutputName name = name_output(entry);
-    const Palette palette = read_palette_file(entry.settings.quiet);
+    const Palette palette = read_palette_file();
     // Always 4096 bytes, whatever the entry's size: a shorter flat takes the
     // bytes that follow it in the archive; the archive's end fails the entry.
     std::uint8_t bytes[kFlatSize];

@@ -20,8 +20,9 @@ struct FoundPicture {
 };
 
 // The picture test on the entry at its position in the archive: nothing when
-// it is no picture (its width and height are not 1 to 320 and 1 to 200, or
-// the archive ends inside them), else the picture decoded as far as the
+// it is no picture (its width and height are not 1 to 320 and 1 to 200, the
+// archive ends inside them, or its header, column table or a column does not
+// lie inside the entry's size), else the picture decoded as far as the
 // archive holds it.
 std::optional<FoundPicture> picture_test(InputFile& archive, const WadEntry& record);
 
