@@ -33,6 +33,18 @@ private:
     int fd_;
 };
 
+// Which file a name leads to: its device and inode, so that links and other
+// spellings of one file compare equal.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file a path names (following links); nothing when no
+// file is there.
+std::optional<FileIdentity> identity_of(const std::string& path);
+
 // A read-only file read through a block buffer of its own with positioned
 // reads: moving to a position inside the buffer costs nothing, and moving
 // elsewhere costs no system call until the next read.
@@ -43,6 +55,7 @@ public:
     static std::optional<InputFile> open(const std::string& path);
 
     const std::string& path() const { return path_; }
+    FileIdentity identity() const;
 
     // Reads up to count bytes; returns how many arrived (short at the end).
     std::size_t read(void* buffer, std::size_t count);
@@ -91,7 +104,7 @@ public:
     static std::optional<OutputFile> create_new(const std::string& path);
 
     OutputFile(OutputFile&&) noexcept = default;
-    OutputFile& operator=(OutputFile&&) noexcept = default;
+    OutputFile& operator=(OutputFile&& other) noexcept;
     ~OutputFile() = default;  // an unclosed file is closed unchecked
 
     const std::string& path() const { return path_; }
@@ -107,9 +120,11 @@ public:
 
 private:
     OutputFile(FileHandle file, std::string path);
+    // The stream's buffer is declared first, so it goes last: a file that
+    // is dropped unclosed is flushed from it while it still exists.
+    std::unique_ptr<char[]> buffer_;
     FileHandle file_;
     std::string path_;
-    std::unique_ptr<char[]> buffer_;
 };
 
 // How an output file is made: over a file of the same name, or only where

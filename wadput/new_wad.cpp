@@ -20,12 +20,17 @@ std::string too_large_message(const std::string& path) {
 
 }  // namespace
 
-NewWad::RemoveUnlessKept::~RemoveUnlessKept() {
-    if (!keep) platform::remove_file(path);
+NewWad::UnfinishedFile::UnfinishedFile(const std::string& path)
+    : path(path), file(create_or_fail(path, Creation::exclusive, Failure::Kind::shown, "Can't create new WAD file %s")) {}
+
+NewWad::UnfinishedFile::~UnfinishedFile() {
+    if (keep) return;
+    file.reset();  // closed before its name goes
+    platform::remove_file(path);
 }
 
 NewWad::NewWad(const std::string& path)
-    : path_(path), file_(create_or_fail(path, Creation::exclusive, Failure::Kind::shown, "Can't create new WAD file %s")), guard_{path}, work_() {}
+    : path_(path), out_(path), file_(*out_.file), work_() {}
 
 NewWad::~NewWad() = default;
 
@@ -63,7 +68,7 @@ void NewWad::finish() {
     file_.seek(0);
     file_.write(bytes, sizeof bytes);
     file_.close();
-    guard_.keep = true;
+    out_.keep = true;
 }
 
 }  // namespace wad::wadput
