@@ -188,7 +188,7 @@ std::optional<OutputFile> OutputFile::create(const std::string& path) {
     return OutputFile(std::move(file), path);
 }
 
-std::optional<OutputFile> OutputFile::create_new(const std::string& path) {
+std::optional<OutputFile> OutputFile::create_new(const std::string& path, const std::string& named_as) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return std::nullopt;
     FileHandle file(fdopen(fd, "w+b"));
@@ -196,7 +196,7 @@ std::optional<OutputFile> OutputFile::create_new(const std::string& path) {
         ::close(fd);
         return std::nullopt;
     }
-    return OutputFile(std::move(file), path);
+    return OutputFile(std::move(file), named_as.empty() ? path : named_as);
 }
 
 OutputFile create_or_fail(const std::string& path, Creation creation, Failure::Kind kind,
@@ -209,7 +209,11 @@ OutputFile create_or_fail(const std::string& path, Creation creation, Failure::K
 }
 
 void OutputFile::write(const void* data, std::size_t count) {
-    if (count > 0) std::fwrite(data, 1, count, file_.get());
+    if (count > 0 && std::fwrite(data, 1, count, file_.get()) != count) throw Failure(write_error_message(path_));
+}
+
+void OutputFile::flush() {
+    if (std::fflush(file_.get()) != 0) throw Failure(write_error_message(path_));
 }
 
 void OutputFile::seek(std::int64_t offset) { fseeko(file_.get(), static_cast<off_t>(offset), SEEK_SET); }

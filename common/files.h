@@ -100,8 +100,9 @@ class OutputFile {
 public:
     // Creates the file, truncating one of the same name.
     static std::optional<OutputFile> create(const std::string& path);
-    // Creates the file only when no file of that name exists.
-    static std::optional<OutputFile> create_new(const std::string& path);
+    // Creates the file only when no file of that name exists. Messages name
+    // it as `named_as` when given (a temporary file standing for its target).
+    static std::optional<OutputFile> create_new(const std::string& path, const std::string& named_as = {});
 
     OutputFile(OutputFile&&) noexcept = default;
     OutputFile& operator=(OutputFile&& other) noexcept;
@@ -109,8 +110,13 @@ public:
 
     const std::string& path() const { return path_; }
 
+    // Each write is checked as it happens: one that fails (a full disk, a
+    // file size limit) throws a Failure naming the file.
     void write(const void* data, std::size_t count);
     void write_text(const std::string& text) { write(text.data(), text.size()); }
+    // Hands the buffered bytes to the system, checked the same way, so that
+    // what was written so far is known to have reached the file.
+    void flush();
     // Moves the write position (used to fill in a table written earlier).
     void seek(std::int64_t offset);
 

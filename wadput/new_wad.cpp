@@ -45,6 +45,8 @@ void NewWad::write_placeholder(const WadHeader& header) {
 std::int64_t NewWad::append_data(InputFile& from, std::int64_t count) {
     if (count > kLargestPosition - data_end_) throw Failure(too_large_message(path_));
     const std::int64_t copied = copy_bytes(from, file_, count);
+    // The entry's bytes reach the file before its "Wrote"/"Done" line.
+    file_.flush();
     data_end_ += copied;
     return copied;
 }
@@ -54,6 +56,7 @@ std::int64_t NewWad::append_rest(InputFile& from) {
     // One byte more than fits tells an input that is too large.
     const std::int64_t copied = copy_bytes(from, file_, room + 1);
     if (copied > room) throw Failure(too_large_message(path_));
+    file_.flush();
     data_end_ += copied;
     return copied;
 }

@@ -158,4 +158,19 @@ TEST(RawgenDriver, OutputThatCannotBeCreatedEndsTheRun) {
     }
 }
 
+// A write that fails (here under a file size limit, SIGXFSZ ignored) names
+// the raw entry file, not the temporary one, and leaves the older file.
+TEST(RawgenDriver, FailedWriteNamesTheRawEntryFileAndKeepsTheOlderOne) {
+    ScratchDir dir;
+    dir.write("A.MUS", std::string(300000, 'm'));
+    dir.write("A.DRI", "old");
+    RunOptions options;
+    options.prefix = {"sh", "-c", "trap '' XFSZ; ulimit -f 97; exec \"$0\" \"$@\""};
+    const RunResult result = run_rawgen(dir.path(), "Y\n", options);
+    EXPECT_EQ(result.out, kStart + "Converting A.MUS... Error writing file A.DRI.\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(dir.read("A.DRI"), "old");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"A.DRI", "A.MUS"}));
+}
+
 }  // namespace

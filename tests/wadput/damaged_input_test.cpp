@@ -120,9 +120,28 @@ TEST(WadputWriteFailure, AFullDiskIsReportedAndTheNewWadRemoved) {
     RunOptions options;
     options.prefix = {"sh", "-c", "trap '' XFSZ; ulimit -f 4; exec \"$0\" \"$@\""};
     const RunResult result = run_wadput(dir.path(), {"-a", "b.txt", "src.wad", "new.wad"}, options);
-    EXPECT_TRUE(result.out.ends_with("Error writing file new.wad.\n")) << result.out;
+    EXPECT_EQ(result.out, "Copying BIG (8000 bytes)...\nError writing file new.wad.\n");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(dir.names(), (Names{"A.DRI", "b.txt", "src.wad"}));
+}
+
+// The first write that fails ends the run at once: no "Wrote" for the entry
+// it belonged to, no entry after it, nothing left behind.
+TEST(WadputWriteFailure, TheFirstFailedWriteEndsTheRun) {
+    ScratchDir dir;
+    dir.write("SMALL.DRI", std::string(100, 's'));
+    dir.write("BIG.DRI", std::string(300000, 'b'));
+    dir.write("AFTER.DRI", "after");
+    dir.write("b.txt", "SMALL,SMALL\nBIG,BIG\nAFTER,AFTER\n");
+    RunOptions options;
+    options.prefix = {"sh", "-c", "trap '' XFSZ; ulimit -f 97; exec \"$0\" \"$@\""};
+    const RunResult result = run_wadput(dir.path(), {"-n", "b.txt", "new.wad"}, options);
+    EXPECT_EQ(result.out,
+              "Storing entry SMALL from SMALL.DRI...Wrote 100 bytes\n"
+              "Storing entry BIG from BIG.DRI...\n"
+              "Error writing file new.wad.\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(dir.names(), (Names{"AFTER.DRI", "BIG.DRI", "SMALL.DRI", "b.txt"}));
 }
 
 }  // namespace
