@@ -173,4 +173,20 @@ TEST(RawgenDriver, FailedWriteNamesTheRawEntryFileAndKeepsTheOlderOne) {
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"A.DRI", "A.MUS"}));
 }
 
+// A directory that cannot be read converts nothing, and says so: status 1.
+TEST(RawgenDriver, UnreadableDirectoryIsAFailure) {
+    ScratchDir dir;
+    RunOptions options = unprivileged(dir);
+    const std::string work = dir / "work";
+    fs::create_directory(work);
+    write_file(work + "/A.MUS", "mus");
+    fs::permissions(work, fs::perms::owner_write | fs::perms::owner_exec | fs::perms::others_write |
+                              fs::perms::others_exec);
+    const RunResult result = run_rawgen(work, "Y\n", options);
+    fs::permissions(work, fs::perms::all);
+    EXPECT_EQ(result.out, kStart + "Can't read the directory.\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_FALSE(file_exists(work + "/A.DRI"));
+}
+
 }  // namespace
