@@ -65,6 +65,11 @@ bool is_directory(const std::string& path) {
 
 bool remove_file(const std::string& path) { return std::remove(path.c_str()) == 0; }
 
+bool copy_mode(const std::string& from, const std::string& to) {
+    struct stat info {};
+    return ::stat(from.c_str(), &info) == 0 && ::chmod(to.c_str(), info.st_mode & 07777) == 0;
+}
+
 bool rename_file(const std::string& from, const std::string& to) {
     return std::rename(from.c_str(), to.c_str()) == 0;
 }

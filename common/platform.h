@@ -31,6 +31,8 @@ std::optional<std::vector<DirectoryEntry>> directory_entries(const std::string& 
 bool path_exists(const std::string& path);
 bool is_directory(const std::string& path);
 bool remove_file(const std::string& path);
+// Gives `to` the permission bits of `from`.
+bool copy_mode(const std::string& from, const std::string& to);
 // Replaces `to` by `from` in one step.
 bool rename_file(const std::string& from, const std::string& to);
 

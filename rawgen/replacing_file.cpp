@@ -52,7 +52,10 @@ ReplacingFile::~ReplacingFile() {
 
 void ReplacingFile::commit() {
     out_->close();  // a failed write names the target
-    if (!temporary_.empty() && !platform::rename_file(temporary_, target_))
+    // The file replaced keeps its mode (a read-only one stays read-only,
+    // though root may replace it).
+    if (!temporary_.empty() &&
+        (!platform::copy_mode(target_, temporary_) || !platform::rename_file(temporary_, target_)))
         throw Failure(write_error_message(target_));
     pending_ = false;
 }

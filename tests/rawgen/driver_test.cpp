@@ -189,4 +189,26 @@ TEST(RawgenDriver, UnreadableDirectoryIsAFailure) {
     EXPECT_FALSE(file_exists(work + "/A.DRI"));
 }
 
+// Root may write any file, so a read-only raw entry file is replaced; it
+// keeps its mode, as every replaced raw entry file does.
+TEST(RawgenDriver, ReplacedFileKeepsItsMode) {
+    ScratchDir dir;
+    dir.write("A.MUS", "newer");
+    dir.write("A.DRI", "old");
+    dir.write("B.MUS", "b");
+    dir.write("B.DRI", "old");
+    fs::permissions(dir / "B.DRI", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    if (geteuid() == 0) make_read_only(dir, "A.DRI");
+    const auto mode_of = [&](const char* name) { return fs::status(dir / name).permissions(); };
+    const auto a_mode = mode_of("A.DRI");
+    const RunResult result = run_rawgen(dir.path());
+    if (geteuid() == 0) {
+        EXPECT_EQ(result.status, 0) << result.out;
+        EXPECT_EQ(dir.read("A.DRI"), std::string("newer\0\0\0", 8));
+        EXPECT_EQ(mode_of("A.DRI"), a_mode);
+    }
+    EXPECT_EQ(dir.read("B.DRI"), std::string("b\0\0\0", 4));
+    EXPECT_EQ(mode_of("B.DRI"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
 }  // namespace
