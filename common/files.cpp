@@ -110,6 +110,27 @@ std::size_t InputFile::read(void* buffer, std::size_t count) {
     return done;
 }
 
+bool InputFile::read_line(std::size_t max_chars, std::string& line) {
+    line.clear();
+    bool any = false;
+    while (line.size() < max_chars) {
+        if (next_ == filled_ && !refill()) break;
+        const std::uint8_t* start = buffer_.get() + next_;
+        const std::size_t available = std::min(filled_ - next_, max_chars - line.size());
+        const void* line_feed = std::memchr(start, '\n', available);
+        const std::size_t take =
+            line_feed ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(line_feed) - start) + 1 : available;
+        line.append(reinterpret_cast<const char*>(start), take);
+        next_ += take;
+        any = true;
+        if (line_feed) break;
+    }
+    if (!any) return false;
+    const std::size_t nul = line.find('\0');
+    if (nul != std::string::npos) line.resize(nul);
+    return true;
+}
+
 bool InputFile::seek(std::int64_t offset) {
     if (offset < 0) {
         at_end_ = true;
@@ -152,13 +173,20 @@ std::optional<OutputFile> OutputFile::create_new(const std::string& path) {
     return OutputFile(std::move(file), path);
 }
 
+OutputFile create_or_fail(const std::string& path, Creation creation, Failure::Kind kind,
+                          const char* failure_format) {
+    auto file = creation == Creation::exclusive ? OutputFile::create_new(path) : OutputFile::create(path);
+    if (!file) {
+        throw Failure(format_text(failure_format, path.c_str()), kind);
+    }
+    return std::move(*file);
+}
+
 void OutputFile::write(const void* data, std::size_t count) {
     if (count > 0) std::fwrite(data, 1, count, file_.get());
 }
 
 void OutputFile::seek(std::int64_t offset) { fseeko(file_.get(), static_cast<off_t>(offset), SEEK_SET); }
-
-std::int64_t OutputFile::position() { return ftello(file_.get()); }
 
 void OutputFile::close() {
     std::FILE* file = file_.release();

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "common/failure.h"
+
 namespace wad {
 
 struct FileCloser {
@@ -50,17 +52,25 @@ public:
         return buffer_[next_++];
     }
 
+    // One line as a line reader with room for max_chars characters reads
+    // it: the characters up to and including the next line feed, at most
+    // max_chars of them (the rest of a longer line is left for the next
+    // call), the text cut at its first NUL byte. False at the end of the
+    // file. The string's room is reused from call to call.
+    bool read_line(std::size_t max_chars, std::string& line);
+
     // Positions at an offset from the start; false for a negative offset.
     // Reading past the end delivers nothing.
     bool seek(std::int64_t offset);
     std::int64_t position() const { return buffer_start_ + static_cast<std::int64_t>(next_); }
     std::int64_t size();
+    // One positioned read at the offset, past the block buffer, leaving the
+    // position as it was; -1 on an error.
+    long read_at(std::uint8_t* into, std::size_t count, std::int64_t offset);
 
 private:
     InputFile(FileDescriptor fd, std::string path);
     bool refill();
-    // One positioned read at the current position; -1 on an error.
-    long read_at(std::uint8_t* into, std::size_t count, std::int64_t offset);
 
     FileDescriptor fd_;
     std::string path_;
@@ -87,11 +97,9 @@ public:
     const std::string& path() const { return path_; }
 
     void write(const void* data, std::size_t count);
-    void put(std::uint8_t byte) { std::putc(byte, file_.get()); }
     void write_text(const std::string& text) { write(text.data(), text.size()); }
     // Moves the write position (used to fill in a table written earlier).
     void seek(std::int64_t offset);
-    std::int64_t position();
 
     // Flushes and closes; a write that failed on the way throws a Failure
     // naming the file.
@@ -103,6 +111,16 @@ private:
     std::string path_;
     std::unique_ptr<char[]> buffer_;
 };
+
+// How an output file is made: over a file of the same name, or only where
+// no file of that name exists.
+enum class Creation { replace, exclusive };
+
+// Creates the output file, or fails naming it: the message is
+// failure_format (printf, one %s) filled with the path, a Failure of the
+// given kind.
+OutputFile create_or_fail(const std::string& path, Creation creation, Failure::Kind kind,
+                          const char* failure_format);
 
 // Copies count bytes from the input's current position to the output in
 // blocks; returns how many were copied (fewer when the input ends first).

@@ -8,7 +8,6 @@
 
 #include "common/failure.h"
 #include "common/little_endian.h"
-#include "rawgen/block_reader.h"
 #include "rawgen/conversion_files.h"
 #include "rawgen/map_fields.h"
 #include "rawgen/map_sections.h"
@@ -62,7 +61,7 @@ public:
 private:
     // The next line piece becomes the current line; false at the end.
     bool advance() {
-        return lines_.line_piece(kLineChars, current_);
+        return lines_.read_line(kLineChars, current_);
     }
 
     // Reads the section's lines up to the next line that begins with '[';
@@ -127,7 +126,7 @@ private:
     }
 
     const ConvertibleName& name_;
-    BlockReader lines_;
+    InputFile& lines_;
     OutputFile& out_;
     Console& console_;
     std::string current_;

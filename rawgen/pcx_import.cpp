@@ -2,14 +2,13 @@
 #include "rawgen/pcx_import.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 #include <string>
 
+#include "common/ascii_case.h"
 #include "common/colour_mapping.h"
 #include "common/failure.h"
 #include "common/pcx_format.h"
-#include "rawgen/block_reader.h"
 #include "rawgen/conversion_files.h"
 #include "rawgen/padding.h"
 #include "rawgen/pcx_colours.h"
@@ -23,8 +22,8 @@ namespace {
 constexpr std::size_t kHeaderLineChars = 99;
 
 // The picture header file under any case of its extension, as the listing
-// holds it: the exporter writes ".dgh", upper case gives ".DGH"; those two are
-// tried first, then the other spellings in sorted order.
+// holds it: wadout writes ".dgh", and ".DGH" is the spelling of upper-case
+// file names; those two are tried first, then the others in sorted order.
 std::optional<InputFile> open_picture_header(const std::string& base, const DirectoryListing& listing) {
     const std::string prefix = base + ".";
     auto named = [&](const std::string& extension) {
@@ -36,9 +35,7 @@ std::optional<InputFile> open_picture_header(const std::string& base, const Dire
         if (named(extension)) return InputFile::open(prefix + extension);
     for (auto at = std::lower_bound(listing.begin(), listing.end(), platform::DirectoryEntry{prefix});
          at != listing.end() && at->name.compare(0, prefix.size(), prefix) == 0; ++at) {
-        const std::string extension = at->name.substr(prefix.size());
-        auto lower = [&](std::size_t i) { return std::tolower(static_cast<unsigned char>(extension[i])); };
-        if (extension.size() == 3 && !at->is_directory && lower(0) == 'd' && lower(1) == 'g' && lower(2) == 'h')
+        if (!at->is_directory && equal_ignoring_ascii_case(at->name.substr(prefix.size()), "dgh"))
             return InputFile::open(at->name);
     }
     return std::nullopt;
@@ -50,8 +47,8 @@ std::optional<InputFile> open_picture_header(const std::string& base, const Dire
 std::optional<PictureOffsets> read_picture_header(const std::string& base, const DirectoryListing& listing) {
     auto file = open_picture_header(base, listing);
     if (!file) return std::nullopt;
-    BlockReader reader(*file);
-    const std::string line = reader.line_piece(kHeaderLineChars).value_or(std::string());
+    std::string line;
+    file->read_line(kHeaderLineChars, line);
     const auto fields = scan_data_string(line, "dddd");
     return PictureOffsets{fields[2].number, fields[3].number};
 }

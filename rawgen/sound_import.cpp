@@ -4,7 +4,7 @@
 #include <array>
 
 #include "common/failure.h"
-#include "common/little_endian.h"
+#include "common/doom_sound.h"
 #include "rawgen/conversion_files.h"
 #include "rawgen/padding.h"
 
@@ -12,28 +12,28 @@ namespace wad::rawgen {
 
 namespace {
 
-constexpr std::size_t kWavHeaderSize = 44;
 constexpr std::int32_t kMaxSamples = 65535;
-constexpr std::uint16_t kSoundFormat = 3;
 
 }  // namespace
 
 bool import_wav(const ConvertibleName& name, Console& console) {
     ConversionFiles files = open_conversion_files(name, console, "Can't convert.");
-    std::array<std::uint8_t, kWavHeaderSize> wav{};
-    if (files.input.read(wav.data(), wav.size()) != wav.size()) {
+    std::array<std::uint8_t, WavHeader::kSize> wav_bytes{};
+    if (files.input.read(wav_bytes.data(), wav_bytes.size()) != wav_bytes.size()) {
         // Too short to hold the header's fields: refused, nothing written.
         console.print("Can't convert.\n");
         return false;
     }
-    // The data size is compared as a signed number, as the header holds it.
-    if (le::s32(&wav[40]) > kMaxSamples) throw Failure("Warning sample length exceeds 65,535 bytes");
+    const WavHeader wav = WavHeader::decode(wav_bytes.data());
+    if (wav.data_size > kMaxSamples) throw Failure("Warning sample length exceeds 65,535 bytes");
 
-    std::array<std::uint8_t, 8> sound{};
-    le::put16(&sound[0], kSoundFormat);
-    le::put16(&sound[2], le::u16(&wav[24]));
-    le::put16(&sound[4], le::u16(&wav[40]));
-    le::put16(&sound[6], 0);
+    // The count is the data size's low 16 bits (a negative size passes the
+    // check above), so bytes 6 and 7 of the sound header stay 0.
+    DoomSoundHeader header;
+    header.rate = wav.rate;
+    header.count = static_cast<std::uint16_t>(wav.data_size);
+    std::array<std::uint8_t, DoomSoundHeader::kSize> sound{};
+    header.encode(sound.data());
     OutputFile& out = files.output.out();
     out.write(sound.data(), sound.size());
     const std::int64_t copied = copy_rest(files.input, out);

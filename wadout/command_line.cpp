@@ -5,27 +5,24 @@
 
 #include <cstdint>
 
+#include "common/ascii_case.h"
 #include "common/failure.h"
 
 namespace wad::wadout {
 
 namespace {
 
-// The lengths the arguments were read into. Longer texts are cut to them, so
-// what is accepted stays the same as it was: an option's text (after the
-// '-') holds 19 characters, the WAD file name and the entry argument 63.
+// Longer arguments are cut to these lengths: an option's text (after the
+// '-') to 19 characters, the WAD file name and the entry argument to 63.
 constexpr std::size_t kMaxOptionText = 19;
 constexpr std::size_t kMaxArgument = 63;
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 Failure usage_failure() { return Failure(usage_text()); }
 
 // Acts on one option's text (after the '-'); false for an unknown letter.
 bool apply_option(const std::string& text, ExportSettings& settings) {
     if (text.empty()) return false;
-    switch (lower(text[0])) {
+    switch (ascii_lower(text[0])) {
         case 'c': settings.convert = true; return true;
         case 'l':
             settings.list = true;
@@ -43,7 +40,7 @@ bool apply_option(const std::string& text, ExportSettings& settings) {
 void apply_entry_argument(const std::string& typed, ExportSettings& settings) {
     std::string argument = typed.substr(0, kMaxArgument);
     std::string as_typed = argument;
-    for (char& c : argument) c = upper(c);
+    argument = ascii_uppercase(argument);
     const auto colon = argument.find(':');
     if (colon != std::string::npos) {
         settings.alternate_name = argument.substr(colon + 1);

@@ -20,9 +20,10 @@ void dispatch_entry(const EntryExport& entry, const Sections& sections) {
         if (picture_test(entry.archive, entry.record.position, size)) return export_picture(entry, size);
         return export_raw(entry);
     }
-    SoundHeader sound{};
-    if (begins_with(entry.entry_name, "DS") && sound_test(entry.archive, entry.record.position, sound))
-        return export_sound(entry, sound);
+    if (begins_with(entry.entry_name, "DS")) {
+        if (const auto sound = find_doom_sound(entry.archive, entry.record.position, entry.record.size))
+            return export_sound(entry, *sound);
+    }
     if (begins_with(entry.entry_name, "D_")) return export_music(entry);
     if (picture_test(entry.archive, entry.record.position, size)) return export_picture(entry, size);
     export_raw(entry);

@@ -50,7 +50,7 @@ bool picture_test(InputFile& archive, std::int32_t entry_position, PictureSize& 
 
 void export_picture(const EntryExport& entry, PictureSize size) {
     const OutputName name = name_output(entry);
-    const Palette palette = read_palette_file(entry.settings.quiet);
+    const Palette palette = read_palette_file();
 
     // The whole entry is read through one window from its first byte.
     const std::int64_t start = entry.record.position;
@@ -82,7 +82,7 @@ void export_picture(const EntryExport& entry, PictureSize size) {
 
 void export_flat(const EntryExport& entry) {
     const OutputName name = name_output(entry);
-    const Palette palette = read_palette_file(entry.settings.quiet);
+    const Palette palette = read_palette_file();
     // Always 4096 bytes, whatever the entry's size: a shorter flat takes the
     // bytes that follow it in the archive; the archive's end fails the entry.
     BandedImage image;
