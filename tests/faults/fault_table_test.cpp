@@ -182,8 +182,7 @@ TEST(FaultTable, DamagedAndHostileInputs) {
              put(w, "IMG.PCX", pcx_header(64, 64) + std::string("\xFF\x01\xFF\x02", 4));
              put(w, "IMG.DRI", precious);
          },
-         Program::Rawgen, {}, 1, kRawgenStart + "Converting IMG.PCX... Can't convert PCX file. (the file ends inside the image)\n", {},
-         {{"IMG.DRI", precious}}},
+         Program::Rawgen, {}, 1, kRawgenStart + "Converting IMG.PCX... Can't convert PCX file. (the file ends inside the image)\n", {}, {{"IMG.DRI", precious}}},
         {"text map with a line of a million characters and no [END]",
          [precious](const std::string& w) {
              put(w, "M.MAP", "[VERTEXES] FORMAT: X, Y\r\n" + std::string(1000000, '7') + "\r\n");

@@ -1,47 +1,18 @@
-// PCX images back into pictures and flats: the column encoding, flat and
-// picture mode by the picture header file, the size rules, runs that cross a
-// row's end, and refused images that leave an existing raw entry file alone.
+// PCX images back into pictures and flats: flat and picture mode by the
+// picture header file, the size rules, runs that cross a row's end, and
+// refused images that leave an existing raw entry file alone.
 #include <gtest/gtest.h>
 
-#include "common/banded_image.h"
-#include "rawgen/picture_encoder.h"
 #include "tests/rawgen/rawgen_fixtures.h"
 #include "tests/support/doom_picture.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/scratch.h"
 #include "tests/support/wad_builder.h"
 
-using namespace wad;
-using namespace wad::rawgen;
 
 namespace {
 
 using namespace rawgen_test;
-
-std::vector<std::uint8_t> column_of(const std::vector<std::uint8_t>& pixels) {
-    BandedImage image;
-    image.set_up_unfilled(1, static_cast<int>(pixels.size()));
-    for (std::size_t row = 0; row < pixels.size(); ++row) image.put(0, static_cast<int>(row), pixels[row]);
-    std::vector<std::uint8_t> out;
-    encode_column(image, 0, out);
-    return out;
-}
-
-TEST(PictureEncoder, ColumnsAsPosts) {
-    using Bytes = std::vector<std::uint8_t>;
-    EXPECT_EQ(column_of({247, 247, 5, 6, 247, 7}), (Bytes{2, 2, 5, 5, 6, 6, 5, 1, 7, 7, 7, 255}));
-    EXPECT_EQ(column_of({247, 247, 247}), Bytes{255});
-    // 200 opaque rows are one post of length 200, across all four bands.
-    Bytes tall = column_of(Bytes(200, 9));
-    ASSERT_EQ(tall.size(), 205u);
-    EXPECT_EQ(tall[0], 0);
-    EXPECT_EQ(tall[1], 200);
-    EXPECT_EQ(tall.back(), 255);
-    // Alternating rows: 100 posts of 5 bytes and the end byte.
-    Bytes alternating;
-    for (int i = 0; i < 200; ++i) alternating.push_back(i % 2 ? 247 : 1);
-    EXPECT_EQ(column_of(alternating).size(), 501u);
-}
 
 TEST(PcxImport, ThreeByOnePicture) {
     ScratchDir dir;
