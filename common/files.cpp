@@ -173,13 +173,20 @@ std::optional<OutputFile> OutputFile::create_new(const std::string& path) {
     return OutputFile(std::move(file), path);
 }
 
+OutputFile create_or_fail(const std::string& path, Creation creation, Failure::Kind kind,
+                          const char* failure_format) {
+    auto file = creation == Creation::exclusive ? OutputFile::create_new(path) : OutputFile::create(path);
+    if (!file) {
+        throw Failure(format_text(failure_format, path.c_str()), kind);
+    }
+    return std::move(*file);
+}
+
 void OutputFile::write(const void* data, std::size_t count) {
     if (count > 0) std::fwrite(data, 1, count, file_.get());
 }
 
 void OutputFile::seek(std::int64_t offset) { fseeko(file_.get(), static_cast<off_t>(offset), SEEK_SET); }
-
-std::int64_t OutputFile::position() { return ftello(file_.get()); }
 
 void OutputFile::close() {
     std::FILE* file = file_.release();

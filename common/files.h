@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "common/failure.h"
+
 namespace wad {
 
 struct FileCloser {
@@ -95,11 +97,9 @@ public:
     const std::string& path() const { return path_; }
 
     void write(const void* data, std::size_t count);
-    void put(std::uint8_t byte) { std::putc(byte, file_.get()); }
     void write_text(const std::string& text) { write(text.data(), text.size()); }
     // Moves the write position (used to fill in a table written earlier).
     void seek(std::int64_t offset);
-    std::int64_t position();
 
     // Flushes and closes; a write that failed on the way throws a Failure
     // naming the file.
@@ -111,6 +111,16 @@ private:
     std::string path_;
     std::unique_ptr<char[]> buffer_;
 };
+
+// How an output file is made: over a file of the same name, or only where
+// no file of that name exists.
+enum class Creation { replace, exclusive };
+
+// Creates the output file, or fails naming it: the message is
+// failure_format (printf, one %s) filled with the path, a Failure of the
+// given kind.
+OutputFile create_or_fail(const std::string& path, Creation creation, Failure::Kind kind,
+                          const char* failure_format);
 
 // Copies count bytes from the input's current position to the output in
 // blocks; returns how many were copied (fewer when the input ends first).

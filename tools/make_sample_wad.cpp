@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "common/archive_image.h"
+#include "tools/archive_image.h"
 #include "common/files.h"
 #include "common/little_endian.h"
 #include "common/wad_records.h"
 
 using namespace wad;
+using wad::tools::archive_image;
 
 namespace {
 

@@ -12,9 +12,8 @@ namespace wad::wadout {
 
 namespace {
 
-// The lengths the arguments were read into. Longer texts are cut to them, so
-// what is accepted stays the same as it was: an option's text (after the
-// '-') holds 19 characters, the WAD file name and the entry argument 63.
+// Longer arguments are cut to these lengths: an option's text (after the
+// '-') to 19 characters, the WAD file name and the entry argument to 63.
 constexpr std::size_t kMaxOptionText = 19;
 constexpr std::size_t kMaxArgument = 63;
 

@@ -158,15 +158,10 @@ void EntryWalk::export_entry(const WadEntry& entry, const std::string& name) {
 
 void export_entries(InputFile& archive, const WadHeader& header, const ExportSettings& settings,
                     Console& console) {
-    if (settings.entry_argument.empty()) {
-        if (settings.quiet) throw Failure::silent();
-        throw Failure("You must specify a full/partial WAD entry.");
-    }
+    if (settings.entry_argument.empty()) throw Failure::unless_quiet("You must specify a full/partial WAD entry.");
     EntryWalk walk(archive, settings, console);
-    if (!walk.run(header)) {
-        if (settings.quiet) throw Failure::silent();
-        throw Failure(format_text("Can't locate entry %s", settings.entry_argument.c_str()));
-    }
+    if (!walk.run(header))
+        throw Failure::unless_quiet(format_text("Can't locate entry %s", settings.entry_argument.c_str()));
 }
 
 }  // namespace wad::wadout

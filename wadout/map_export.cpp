@@ -10,19 +10,6 @@
 
 namespace wad::wadout {
 
-namespace {
-
-OutputFile create_map_file(const std::string& name, const ExportSettings& settings) {
-    auto file = OutputFile::create(name);
-    if (!file) {
-        if (settings.quiet) throw Failure::silent();
-        throw Failure(format_text("Unable to create file %s.", name.c_str()));
-    }
-    return std::move(*file);
-}
-
-}  // namespace
-
 std::string map_file_name(const std::string& marker_name) {
     std::string name = marker_name;
     std::replace(name.begin(), name.end(), '/', '!');  // never leave the current directory
@@ -31,7 +18,7 @@ std::string map_file_name(const std::string& marker_name) {
 
 MapExport::MapExport(const std::string& marker_name, const ExportSettings& settings, Console& console)
     : file_name_(map_file_name(marker_name)),
-      file_(create_map_file(file_name_, settings)),
+      file_(create_or_fail(file_name_, Creation::replace, Failure::Kind::quiet_silences, "Unable to create file %s.")),
       settings_(settings),
       console_(console) {}
 

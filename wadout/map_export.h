@@ -17,8 +17,6 @@ public:
     // '!'); fails with "Unable to create file %s." (silent under -q).
     MapExport(const std::string& marker_name, const ExportSettings& settings, Console& console);
 
-    const std::string& file_name() const { return file_name_; }
-
     // Writes the section of a map entry (one of the ten map entry names).
     // When the archive ends inside it, the whole records that were there are
     // written, the file is closed without "[END]" and the run fails naming

@@ -9,6 +9,6 @@ namespace wad::wadout {
 // Reads the palette file of the current directory afresh. A missing file
 // fails with the two lines that tell the user how to make one (silent under
 // -q); a file shorter than 768 bytes fails with a message of its own.
-Palette read_palette_file(bool quiet);
+Palette read_palette_file();
 
 }  // namespace wad::wadout

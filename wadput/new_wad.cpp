@@ -14,12 +14,6 @@ namespace {
 
 constexpr std::int64_t kLargestPosition = std::numeric_limits<std::int32_t>::max();
 
-OutputFile create_exclusively(const std::string& path) {
-    auto file = OutputFile::create_new(path);
-    if (!file) throw Failure(format_text("Can't create new WAD file %s", path.c_str()));
-    return std::move(*file);
-}
-
 std::string too_large_message(const std::string& path) {
     return format_text("New WAD file %s would be larger than 2 GB", path.c_str());
 }
@@ -31,7 +25,7 @@ NewWad::RemoveUnlessKept::~RemoveUnlessKept() {
 }
 
 NewWad::NewWad(const std::string& path)
-    : path_(path), file_(create_exclusively(path)), guard_{path}, work_() {}
+    : path_(path), file_(create_or_fail(path, Creation::exclusive, Failure::Kind::shown, "Can't create new WAD file %s")), guard_{path}, work_() {}
 
 NewWad::~NewWad() = default;
 

@@ -20,8 +20,6 @@ public:
     NewWad(const NewWad&) = delete;
     NewWad& operator=(const NewWad&) = delete;
 
-    const std::string& path() const { return path_; }
-
     // Writes the header that finish() later completes; data follows it.
     void write_placeholder(const WadHeader& header);
 

@@ -15,13 +15,7 @@ void store_plain(NewWad& wad, InputFile& file, const std::string& entry_name, Co
     record.name = EntryName::from_text(entry_name);
     record.position = wad.data_end();
     console.print("Storing entry %s from %s...", entry_name.c_str(), file.path().c_str());
-    std::int64_t count = 0;
-    try {
-        count = wad.append_rest(file);
-    } catch (const Failure&) {
-        console.print("\n");  // the failure's message gets a line of its own
-        throw;
-    }
+    const std::int64_t count = wad.append_rest(file);
     console.print("Wrote %ld bytes\n", static_cast<long>(count));
     record.size = static_cast<std::int32_t>(count);
     wad.add_record(record);

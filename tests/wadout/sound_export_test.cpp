@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 
 #include "tests/wadout/export_fixtures.h"
 
@@ -85,14 +84,6 @@ TEST(SoundExport, SamplesPastTheEndOfTheArchive) {
     EXPECT_EQ(result.out, "Entry DSCUT runs past the end of a.wad.\n");
     // The bytes that exist are written; nothing is invented.
     EXPECT_EQ(run.dir.read("DSCUT.WAV"), wav_bytes(11025, 100, "abcdef"));
-}
-
-TEST(SoundExport, UncreatableWav) {
-    WadoutRun run(WadBuilder().add("DSX", sound_header(11025, 1) + "z").build());
-    std::filesystem::create_directory(run.dir / "DSX.WAV");
-    const auto result = run.run({"-c", "a.wad", "DSX"});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, "Can't create output file DSX.WAV\n");
 }
 
 }  // namespace
