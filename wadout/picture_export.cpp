@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "common/failure.h"
-#include "common/pcx_format.h"
 #include "wadout/entry_window.h"
+#include "wadout/image_file.h"
 #include "wadout/palette_file.h"
 
 namespace wad::wadout {
@@ -25,8 +25,9 @@ void write_picture_header_file(const EntryExport& entry, const std::string& path
 }
 
 // Writes and closes the created image file, then reports its size.
-void write_image(const EntryExport& entry, OutputFile& file, const BandedImage& image, const Palette& palette) {
-    const std::vector<std::uint8_t> bytes = encode_pcx(image, palette, entry.settings.keep_transparent);
+void write_image(const EntryExport& entry, OutputFile& file, const BandedImage& image, const Palette& palette,
+                 std::optional<PictureOffsets> offsets) {
+    const std::vector<std::uint8_t> bytes = encode_image_file(entry.settings, image, palette, offsets);
     file.write(bytes.data(), bytes.size());
     file.close();
     const auto written = static_cast<std::int32_t>(bytes.size());
@@ -62,9 +63,9 @@ void export_picture(const EntryExport& entry, const FoundPicture& picture) {
 
     // The image file is created first, then the picture header file; when
     // that one cannot be created, the empty image file stays.
-    OutputFile image_file = create_output(entry, name.base + ".PCX");
+    OutputFile image_file = create_output(entry, image_file_name(entry.settings, name.base));
     write_picture_header_file(entry, name.base + ".dgh", picture);
-    write_image(entry, image_file, picture.image, palette);
+    write_image(entry, image_file, picture.image, palette, picture.offsets);
 }
 
 void export_flat(const EntryExport& entry) {
@@ -77,8 +78,8 @@ void export_flat(const EntryExport& entry) {
         throw Failure(past_end_message(entry));
     BandedImage image;
     decode_flat(bytes, image);
-    OutputFile image_file = create_output(entry, name.base + ".PCX");
-    write_image(entry, image_file, image, palette);
+    OutputFile image_file = create_output(entry, image_file_name(entry.settings, name.base));
+    write_image(entry, image_file, image, palette, std::nullopt);
 }
 
 }  // namespace wad::wadout
