@@ -53,13 +53,6 @@ inline constexpr std::string_view kFlatStart = "F_START";
 inline constexpr std::string_view kFlatEnd = "F_END";
 inline constexpr std::string_view kSpriteStart = "S_START";
 inline constexpr std::string_view kSpriteEnd = "S_END";
-
-// The ten map entries, in the order of a map raw entry file's section table.
-inline constexpr std::array<std::string_view, 10> kMapSections = {
-    "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
-    "SSECTORS", "NODES", "SECTORS", "REJECT", "BLOCKMAP"};
-
-bool is_map_section(std::string_view name);
 }  // namespace wad_names
 
 }  // namespace wad
