@@ -41,14 +41,15 @@ std::optional<InputFile> open_picture_header(const std::string& base, const Dire
 
 // The offsets from the picture header file's first line, or nothing when
 // there is no such file (flat mode). An empty file is scanned as an empty
-// line and so ends with the scanning error.
+// line and so fails with the scanning error, naming the file.
 std::optional<PictureOffsets> read_picture_header(const std::string& base, const DirectoryListing& listing) {
     auto file = open_picture_header(base, listing);
     if (!file) return std::nullopt;
     std::string line;
     file->read_line(kHeaderLineChars, line);
     const auto fields = scan_data_string(line, "dddd");
-    return PictureOffsets{fields[2].number, fields[3].number};
+    if (!fields) throw Failure(scanning_error_message(file->path(), 1, line));
+    return PictureOffsets{(*fields)[2].number, (*fields)[3].number};
 }
 
 // The whole image file; PCX images are small, and the palette stands at the

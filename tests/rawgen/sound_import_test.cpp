@@ -42,16 +42,17 @@ TEST(WavImport, SoundDataFromTheHeaderFields) {
     EXPECT_EQ(sound_header(11025, 0).substr(2, 2), "\x11\x2B");
 }
 
-TEST(WavImport, TooLongSoundEndsTheRunAndKeepsTheOldFile) {
+TEST(WavImport, TooLongSoundKeepsTheOldFileAndTheWalkGoesOn) {
     ScratchDir dir;
     dir.write("A.WAV", wav_file(11025, 65536, "x"));
     dir.write("A.DRI", "old");
     dir.write("B.MUS", "b");
     const RunResult result = run_rawgen(dir.path());
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, kStart + "Converting A.WAV... Warning sample length exceeds 65,535 bytes\n");
+    EXPECT_EQ(result.out, kStart + "Converting A.WAV... Warning sample length exceeds 65,535 bytes\n"
+                                   "Converting B.MUS... Wrote 4 bytes.\n");
     EXPECT_EQ(dir.read("A.DRI"), "old");
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"A.DRI", "A.WAV", "B.MUS"}));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"A.DRI", "A.WAV", "B.DRI", "B.MUS"}));
 }
 
 TEST(WavImport, ShorterThanItsHeaderIsRefusedAndTheWalkGoesOn) {
