@@ -26,15 +26,10 @@ public:
 
     int width() const { return width_; }
     int height() const { return height_; }
-    bool is_flat() const { return flat_; }
 
-    // Pixels outside the image are neither stored nor read (get gives the
-    // transparent index for them).
+    // Pixels outside the image are not stored.
     void put(int column, int row, std::uint8_t value) {
         if (inside(column, row)) this->row(row)[column] = value;
-    }
-    std::uint8_t get(int column, int row) const {
-        return inside(column, row) ? this->row(row)[column] : kTransparent;
     }
 
     // Start of row r, width() bytes long; row must lie inside the image.
