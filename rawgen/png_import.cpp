@@ -25,7 +25,7 @@ namespace {
 
 std::vector<std::uint8_t> read_whole(InputFile& file) {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::int64_t>(file.size(), 0)));
-    bytes.resize(file.read(bytes.data(), bytes.size()));
+    if (!bytes.empty()) bytes.resize(file.read(bytes.data(), bytes.size()));
     return bytes;
 }
 
