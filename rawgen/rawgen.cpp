@@ -4,6 +4,7 @@
 #include "rawgen/rawgen.h"
 
 #include "common/console_run.h"
+#include "common/failure.h"
 #include "common/platform.h"
 #include "rawgen/convertible_name.h"
 #include "rawgen/map_import.h"
@@ -39,7 +40,9 @@ int convert_directory(Console& console) {
     bool all_converted = true;
     // The names are taken before the walk, so the raw entry files it writes
     // are never visited.
-    const DirectoryListing listing = platform::directory_entries(".");
+    const auto found = platform::directory_entries(".");
+    if (!found) throw Failure("Can't read the directory.");
+    const DirectoryListing& listing = *found;
     for (const auto& entry : listing) {
         // A subdirectory named like a convertible file is no input: passed over.
         if (entry.is_directory) continue;

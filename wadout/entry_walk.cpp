@@ -126,13 +126,31 @@ EntryWalk::Step EntryWalk::handle(const WadEntry& entry, std::int32_t index) {
     return single_find_done() ? Step::stop : Step::next;
 }
 
+// Markers by exact name, the IWAD's and the PWAD's: P_START or PP_START
+// opens the patch section, P_END or PP_END closes it; F_/FF_ flats; S_/SS_
+// sprites. Any opening marker opens and any closing marker closes, so
+// FF_START ... F_END is a flat section.
 bool EntryWalk::switch_section(const std::string& name) {
     using namespace wad_names;
-    if (name == kPatchStart || name == kPatchEnd) sections_.patch = name == kPatchStart;
-    else if (name == kFlatStart || name == kFlatEnd) sections_.flat = name == kFlatStart;
-    else if (name == kSpriteStart || name == kSpriteEnd) sections_.sprite = name == kSpriteStart;
-    else return false;
-    return true;
+    struct Marker {
+        std::string_view name;
+        bool Sections::*section;
+        bool opens;
+    };
+    static constexpr Marker kMarkers[] = {
+        {kPatchStart, &Sections::patch, true},   {kPwadPatchStart, &Sections::patch, true},
+        {kPatchEnd, &Sections::patch, false},    {kPwadPatchEnd, &Sections::patch, false},
+        {kFlatStart, &Sections::flat, true},     {kPwadFlatStart, &Sections::flat, true},
+        {kFlatEnd, &Sections::flat, false},      {kPwadFlatEnd, &Sections::flat, false},
+        {kSpriteStart, &Sections::sprite, true}, {kPwadSpriteStart, &Sections::sprite, true},
+        {kSpriteEnd, &Sections::sprite, false},  {kPwadSpriteEnd, &Sections::sprite, false},
+    };
+    for (const Marker& marker : kMarkers) {
+        if (name != marker.name) continue;
+        sections_.*marker.section = marker.opens;
+        return true;
+    }
+    return false;
 }
 
 bool EntryWalk::selected_as_map(const std::string& name) const {
