@@ -1,6 +1,7 @@
 // The one error type of the programs. A Failure carries the exact message
-// line to print (possibly empty, when the message is suppressed) and ends the
-// run with exit status 1 at the top of the program.
+// line to print (possibly empty, when nothing is to be shown) and ends the
+// run with exit status 1 at the top of the program, which also decides
+// whether a message that -q silences is shown.
 #pragma once
 
 #include <cstdarg>
@@ -11,12 +12,24 @@ namespace wad {
 
 class Failure : public std::runtime_error {
 public:
-    explicit Failure(std::string message) : std::runtime_error(std::move(message)) {}
+    enum class Kind {
+        shown,           // printed whatever the options say
+        quiet_silences,  // not printed when the run was given -q
+    };
 
-    // A failure whose message is not shown (for example under -q).
+    explicit Failure(std::string message, Kind kind = Kind::shown)
+        : std::runtime_error(std::move(message)), kind_(kind) {}
+
+    // A failure whose message -q silences.
+    static Failure unless_quiet(std::string message) { return Failure(std::move(message), Kind::quiet_silences); }
+    // A failure with nothing to print (its message was printed already).
     static Failure silent() { return Failure(std::string()); }
 
     std::string message() const { return what(); }
+    bool silenced_by_quiet() const { return kind_ == Kind::quiet_silences; }
+
+private:
+    Kind kind_;
 };
 
 // printf-style text, used to build exact message lines.

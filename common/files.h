@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "common/failure.h"
+
 namespace wad {
 
 struct FileCloser {
@@ -31,6 +33,18 @@ private:
     int fd_;
 };
 
+// Which file a name leads to: its device and inode, so that links and other
+// spellings of one file compare equal.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file a path names (following links); nothing when no
+// file is there.
+std::optional<FileIdentity> identity_of(const std::string& path);
+
 // A read-only file read through a block buffer of its own with positioned
 // reads: moving to a position inside the buffer costs nothing, and moving
 // elsewhere costs no system call until the next read.
@@ -41,6 +55,7 @@ public:
     static std::optional<InputFile> open(const std::string& path);
 
     const std::string& path() const { return path_; }
+    FileIdentity identity() const;
 
     // Reads up to count bytes; returns how many arrived (short at the end).
     std::size_t read(void* buffer, std::size_t count);
@@ -50,17 +65,25 @@ public:
         return buffer_[next_++];
     }
 
+    // One line as a line reader with room for max_chars characters reads
+    // it: the characters up to and including the next line feed, at most
+    // max_chars of them (the rest of a longer line is left for the next
+    // call), the text cut at its first NUL byte. False at the end of the
+    // file. The string's room is reused from call to call.
+    bool read_line(std::size_t max_chars, std::string& line);
+
     // Positions at an offset from the start; false for a negative offset.
     // Reading past the end delivers nothing.
     bool seek(std::int64_t offset);
     std::int64_t position() const { return buffer_start_ + static_cast<std::int64_t>(next_); }
     std::int64_t size();
+    // One positioned read at the offset, past the block buffer, leaving the
+    // position as it was; -1 on an error.
+    long read_at(std::uint8_t* into, std::size_t count, std::int64_t offset);
 
 private:
     InputFile(FileDescriptor fd, std::string path);
     bool refill();
-    // One positioned read at the current position; -1 on an error.
-    long read_at(std::uint8_t* into, std::size_t count, std::int64_t offset);
 
     FileDescriptor fd_;
     std::string path_;
@@ -77,21 +100,25 @@ class OutputFile {
 public:
     // Creates the file, truncating one of the same name.
     static std::optional<OutputFile> create(const std::string& path);
-    // Creates the file only when no file of that name exists.
-    static std::optional<OutputFile> create_new(const std::string& path);
+    // Creates the file only when no file of that name exists. Messages name
+    // it as `named_as` when given (a temporary file standing for its target).
+    static std::optional<OutputFile> create_new(const std::string& path, const std::string& named_as = {});
 
     OutputFile(OutputFile&&) noexcept = default;
-    OutputFile& operator=(OutputFile&&) noexcept = default;
+    OutputFile& operator=(OutputFile&& other) noexcept;
     ~OutputFile() = default;  // an unclosed file is closed unchecked
 
     const std::string& path() const { return path_; }
 
+    // Each write is checked as it happens: one that fails (a full disk, a
+    // file size limit) throws a Failure naming the file.
     void write(const void* data, std::size_t count);
-    void put(std::uint8_t byte) { std::putc(byte, file_.get()); }
     void write_text(const std::string& text) { write(text.data(), text.size()); }
+    // Hands the buffered bytes to the system, checked the same way, so that
+    // what was written so far is known to have reached the file.
+    void flush();
     // Moves the write position (used to fill in a table written earlier).
     void seek(std::int64_t offset);
-    std::int64_t position();
 
     // Flushes and closes; a write that failed on the way throws a Failure
     // naming the file.
@@ -99,10 +126,22 @@ public:
 
 private:
     OutputFile(FileHandle file, std::string path);
+    // The stream's buffer is declared first, so it goes last: a file that
+    // is dropped unclosed is flushed from it while it still exists.
+    std::unique_ptr<char[]> buffer_;
     FileHandle file_;
     std::string path_;
-    std::unique_ptr<char[]> buffer_;
 };
+
+// How an output file is made: over a file of the same name, or only where
+// no file of that name exists.
+enum class Creation { replace, exclusive };
+
+// Creates the output file, or fails naming it: the message is
+// failure_format (printf, one %s) filled with the path, a Failure of the
+// given kind.
+OutputFile create_or_fail(const std::string& path, Creation creation, Failure::Kind kind,
+                          const char* failure_format);
 
 // Copies count bytes from the input's current position to the output in
 // blocks; returns how many were copied (fewer when the input ends first).

@@ -1,23 +1,22 @@
-// The PCX decoder alone, in both modes, reading from a file.
-#include "common/banded_image.h"
-#include "common/files.h"
-#include "fuzz/fuzz_sandbox.h"
-#include "rawgen/pcx_decoder.h"
+// The PCX decoder alone, in both layouts, on the fuzzer's bytes.
+#include <span>
+#include <string>
+
+#include "common/pcx_format.h"
 
 using namespace wad;
-using namespace wad::rawgen;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    auto& box = fuzz_sandbox();
-    box.write("in.pcx", data, size);
-    for (PcxMode mode : {PcxMode::Picture, PcxMode::Flat}) {
-        auto file = InputFile::open("in.pcx");
-        if (!file) return 0;
-        BlockReader reader(*file);
-        BandedImage image;
-        if (decode_pcx(reader, mode, image)) {
-            if (image.width() < 1 || image.width() > 320 || image.height() < 1 || image.height() > 200)
+    const std::span<const std::uint8_t> file(data, size);
+    for (PcxLayout layout : {PcxLayout::Picture, PcxLayout::Flat}) {
+        PcxImage image;
+        std::string why;
+        if (decode_pcx(file, layout, image, why)) {
+            if (image.width < 1 || image.width > 320 || image.height < 1 || image.height > 200 ||
+                image.pixels.size() != static_cast<std::size_t>(image.width * image.height * image.channels))
                 __builtin_trap();
+        } else if (why.empty()) {
+            __builtin_trap();
         }
     }
     return 0;

@@ -5,7 +5,7 @@
 namespace wad::rawgen {
 
 ConversionFiles open_conversion_files(const ConvertibleName& name, Console& console, const char* failure_message) {
-    console.print("Converting %s... ", name.found.c_str());
+    console.begin_result_line("Converting %s... ", name.found.c_str());
     auto input = InputFile::open(name.found);
     if (!input) throw Failure(failure_message);
     auto output = ReplacingFile::create(raw_entry_name(name.base));

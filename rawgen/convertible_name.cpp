@@ -4,25 +4,14 @@
 #include <array>
 #include <utility>
 
+#include "common/ascii_case.h"
+
 namespace wad::rawgen {
 
-namespace {
-
-bool equal_ignoring_case(const std::string& text, const char* upper) {
-    std::size_t i = 0;
-    for (; i < text.size() && upper[i] != '\0'; ++i) {
-        char c = text[i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != upper[i]) return false;
-    }
-    return i == text.size() && upper[i] == '\0';
-}
-
-}  // namespace
-
 std::optional<ConvertibleName> convertible_name(const std::string& name) {
-    static constexpr std::array<std::pair<const char*, InputKind>, 4> kTable{{
+    static constexpr std::array<std::pair<const char*, InputKind>, 5> kTable{{
         {"PCX", InputKind::Pcx},
+        {"PNG", InputKind::Png},
         {"WAV", InputKind::Wav},
         {"MAP", InputKind::Map},
         {"MUS", InputKind::Mus},
@@ -31,7 +20,7 @@ std::optional<ConvertibleName> convertible_name(const std::string& name) {
     if (dot == std::string::npos) return std::nullopt;
     const std::string extension = name.substr(dot + 1);
     for (const auto& [text, kind] : kTable)
-        if (equal_ignoring_case(extension, text)) return ConvertibleName{kind, name.substr(0, dot), name};
+        if (equal_ignoring_ascii_case(extension, text)) return ConvertibleName{kind, name.substr(0, dot), name};
     return std::nullopt;
 }
 

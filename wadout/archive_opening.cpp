@@ -9,16 +9,10 @@ namespace wad::wadout {
 
 OpenArchive open_archive(const ExportSettings& settings) {
     auto file = InputFile::open(settings.wad_file);
-    if (!file) {
-        if (settings.quiet) throw Failure::silent();
-        throw Failure(format_text("Unable to open %s", settings.wad_file.c_str()));
-    }
+    if (!file) throw Failure::unless_quiet(format_text("Unable to open %s", settings.wad_file.c_str()));
     // A file shorter than the 12-byte header counts as no archive.
     const auto header = read_wad_header(*file);
-    if (!header) {
-        if (settings.quiet) throw Failure::silent();
-        throw Failure("Not a DOOM wad file.");
-    }
+    if (!header) throw Failure::unless_quiet("Not a DOOM wad file.");
     return OpenArchive{std::move(*file), *header};
 }
 

@@ -11,7 +11,4 @@ namespace wad::wadout {
 // first fault (cannot open, a name over 8 characters, no names, too many).
 std::vector<std::string> read_batch_list(const std::string& path);
 
-// The names in the bytes of a batch list file (the same rules, for tests).
-std::vector<std::string> batch_names_from(const std::string& bytes);
-
 }  // namespace wad::wadout

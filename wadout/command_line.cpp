@@ -5,33 +5,26 @@
 
 #include <cstdint>
 
+#include "common/ascii_case.h"
 #include "common/failure.h"
 
 namespace wad::wadout {
 
 namespace {
 
-// The lengths the arguments were read into. Longer texts are cut to them, so
-// what is accepted stays the same as it was: an option's text (after the
-// '-') holds 19 characters, the WAD file name and the entry argument 63.
-constexpr std::size_t kMaxOptionText = 19;
-constexpr std::size_t kMaxArgument = 63;
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 Failure usage_failure() { return Failure(usage_text()); }
 
 // Acts on one option's text (after the '-'); false for an unknown letter.
 bool apply_option(const std::string& text, ExportSettings& settings) {
     if (text.empty()) return false;
-    switch (lower(text[0])) {
+    switch (ascii_lower(text[0])) {
         case 'c': settings.convert = true; return true;
         case 'l':
             settings.list = true;
             settings.listing_file = text.substr(1);
             return true;
         case 'm': settings.match = true; return true;
+        case 'p': settings.png = true; return true;
         case 'q': settings.quiet = true; return true;
         case 't': settings.keep_transparent = true; return true;
         default: return false;
@@ -41,9 +34,9 @@ bool apply_option(const std::string& text, ExportSettings& settings) {
 // Folds the entry argument to upper case and cuts it at its first ':'; the
 // rest becomes the alternate name. A batch run keeps the file name as typed.
 void apply_entry_argument(const std::string& typed, ExportSettings& settings) {
-    std::string argument = typed.substr(0, kMaxArgument);
+    std::string argument = typed;
     std::string as_typed = argument;
-    for (char& c : argument) c = upper(c);
+    argument = ascii_uppercase(argument);
     const auto colon = argument.find(':');
     if (colon != std::string::npos) {
         settings.alternate_name = argument.substr(colon + 1);
@@ -65,12 +58,13 @@ bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' |
 std::string usage_text() {
     return "WADOUT - DOOM WAD file resource export utility 1.1\n"
            "\n"
-           "Usage: WADOUT [-q] [-t] [-l[file]] [-c] [-m] <WAD file> [WAD Entry] [Start]\n"
+           "Usage: WADOUT [-q] [-t] [-l[file]] [-c] [-p] [-m] <WAD file> [WAD Entry] [Start]\n"
            "\n"
            "Where:\n"
            "       -q : quiet (no echo to screen during execution)\n"
            "       -l : list wad entries to file or screen (no space after -l!)\n"
            "       -c : convert resource to WAV,PCX,MUS,MAP formats\n"
+           "       -p : with -c, write pictures and flats as PNG instead of PCX\n"
            "       -m : perform batch job by matching all entries to [WAD entry]\n"
            "       -t : do not change transparent color to cyan\n"
            "\n"
@@ -109,12 +103,13 @@ ExportSettings read_command_line(const std::vector<std::string>& args) {
     bool bad = false;
     for (; next < args.size() && !args[next].empty() && args[next][0] == '-'; ++next) {
         // Every option is read, also after a bad one.
-        if (!apply_option(args[next].substr(1, kMaxOptionText), settings)) bad = true;
+        if (!apply_option(args[next].substr(1), settings)) bad = true;
     }
     const std::size_t positionals = args.size() - next;
     if (bad || positionals == 0 || positionals > 3) throw usage_failure();
 
-    settings.wad_file = args[next].substr(0, kMaxArgument);
+    // Paths are taken whole, whatever their length.
+    settings.wad_file = args[next];
     if (positionals >= 2) apply_entry_argument(args[next + 1], settings);
     if (settings.match) settings.alternate_name.clear();
     if (positionals >= 3) settings.start_position = read_start_position(args[next + 2]);

@@ -32,13 +32,8 @@ OutputName name_output(const EntryExport& entry) {
     return name;
 }
 
-OutputFile create_output(const EntryExport& entry, const std::string& path) {
-    auto file = OutputFile::create(path);
-    if (!file) {
-        if (entry.settings.quiet) throw Failure::silent();
-        throw Failure(format_text("Can't create output file %s", path.c_str()));
-    }
-    return std::move(*file);
+OutputFile create_output(const EntryExport&, const std::string& path) {
+    return create_or_fail(path, Creation::replace, Failure::Kind::quiet_silences, "Can't create output file %s");
 }
 
 std::string past_end_message(const EntryExport& entry) {

@@ -60,13 +60,9 @@ private:
 void list_directory(InputFile& archive, const WadHeader& header, const ExportSettings& settings,
                     Console& console) {
     std::optional<OutputFile> file;
-    if (!settings.listing_file.empty()) {
-        file = OutputFile::create(settings.listing_file);
-        if (!file) {
-            if (settings.quiet) throw Failure::silent();
-            throw Failure(format_text("could not create directory file %s.", settings.listing_file.c_str()));
-        }
-    }
+    if (!settings.listing_file.empty())
+        file = create_or_fail(settings.listing_file, Creation::replace, Failure::Kind::quiet_silences,
+                              "could not create directory file %s.");
     ScreenListing screen(console);
     // A directory cut short by the end of the file ends with its last whole
     // record: nothing that was not read is listed.

@@ -10,19 +10,6 @@
 
 namespace wad::wadout {
 
-namespace {
-
-OutputFile create_map_file(const std::string& name, const ExportSettings& settings) {
-    auto file = OutputFile::create(name);
-    if (!file) {
-        if (settings.quiet) throw Failure::silent();
-        throw Failure(format_text("Unable to create file %s.", name.c_str()));
-    }
-    return std::move(*file);
-}
-
-}  // namespace
-
 std::string map_file_name(const std::string& marker_name) {
     std::string name = marker_name;
     std::replace(name.begin(), name.end(), '/', '!');  // never leave the current directory
@@ -31,14 +18,16 @@ std::string map_file_name(const std::string& marker_name) {
 
 MapExport::MapExport(const std::string& marker_name, const ExportSettings& settings, Console& console)
     : file_name_(map_file_name(marker_name)),
-      file_(create_map_file(file_name_, settings)),
+      file_(create_or_fail(file_name_, Creation::replace, Failure::Kind::quiet_silences, "Unable to create file %s.")),
       settings_(settings),
       console_(console) {}
 
 void MapExport::write_section(InputFile& archive, const WadEntry& entry) {
     const std::string name = entry.name.text();
     archive.seek(entry.position);
-    if (!write_map_section(name, archive, entry.size, file_)) {
+    const MapSectionFormat* section = find_map_section(name);
+    if (!section) return;
+    if (!write_map_section(*section, archive, entry.size, file_)) {
         file_.close();
         throw Failure(past_end_message(EntryExport{archive, entry, name, settings_, console_}));
     }
@@ -46,10 +35,14 @@ void MapExport::write_section(InputFile& archive, const WadEntry& entry) {
     console_.print("Wrote %s (%ld bytes)\n", name.c_str(), static_cast<long>(entry.size));
 }
 
-void MapExport::finish() {
+void MapExport::finish(const std::vector<std::string>& left_out) {
     file_.write_text("[END]\r\n");
     file_.close();
     console_.print("Generated map file %s.\n", file_name_.c_str());
+    if (left_out.empty()) return;
+    std::string names;
+    for (const auto& name : left_out) names += (names.empty() ? "" : ", ") + name;
+    console_.print("Not taken into %s: %s (export them by name)\n", file_name_.c_str(), names.c_str());
 }
 
 }  // namespace wad::wadout

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "common/console.h"
 #include "common/files.h"
@@ -17,16 +18,15 @@ public:
     // '!'); fails with "Unable to create file %s." (silent under -q).
     MapExport(const std::string& marker_name, const ExportSettings& settings, Console& console);
 
-    const std::string& file_name() const { return file_name_; }
-
     // Writes the section of a map entry (one of the ten map entry names).
     // When the archive ends inside it, the whole records that were there are
     // written, the file is closed without "[END]" and the run fails naming
     // the entry.
     void write_section(InputFile& archive, const WadEntry& entry);
 
-    // Writes "[END]", closes the file and reports it.
-    void finish();
+    // Writes "[END]", closes the file and reports it, naming on a line of
+    // its own the entries after the map that the text map does not hold.
+    void finish(const std::vector<std::string>& left_out = {});
 
 private:
     std::string file_name_;

@@ -7,12 +7,9 @@
 
 namespace wad::wadout {
 
-Palette read_palette_file(bool quiet) {
+Palette read_palette_file() {
     auto file = InputFile::open(kPaletteFileName);
-    if (!file) {
-        if (quiet) throw Failure::silent();
-        throw Failure("Where is WADOUT.PAL?\nUse wadout doom.wad playpal, then rename to wadout.pal");
-    }
+    if (!file) throw Failure::unless_quiet("Where is WADOUT.PAL?\nUse wadout doom.wad playpal, then rename to wadout.pal");
     Palette palette{};
     // Only the first 768 bytes count; anything after them is ignored.
     if (file->read(palette.data(), palette.size()) < palette.size())

@@ -2,18 +2,13 @@
 // first 768 bytes (256 red, green, blue triples) colour every exported image.
 #pragma once
 
-#include <array>
-#include <cstdint>
+#include "common/palette.h"
 
 namespace wad::wadout {
-
-using Palette = std::array<std::uint8_t, 768>;
-
-inline constexpr const char* kPaletteFileName = "wadout.pal";
 
 // Reads the palette file of the current directory afresh. A missing file
 // fails with the two lines that tell the user how to make one (silent under
 // -q); a file shorter than 768 bytes fails with a message of its own.
-Palette read_palette_file(bool quiet);
+Palette read_palette_file();
 
 }  // namespace wad::wadout

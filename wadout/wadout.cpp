@@ -13,11 +13,13 @@
 namespace wad::wadout {
 
 int run_wadout(const std::vector<std::string>& args, Console& console) {
-    return run_program(console, [&] {
+    bool quiet = false;
+    return run_program(console, quiet, [&] {
         // The fixed start-up directory; the run goes on where it is when it
         // cannot be entered.
         platform::change_directory_quietly(platform::environment_or("WADOUT_DIR", "/doom2"));
         ExportSettings settings = read_command_line(args);
+        quiet = settings.quiet;
         // The batch list is read, and its faults reported, before the archive is opened.
         if (settings.batch_run) settings.batch_names = read_batch_list(settings.batch_file);
         OpenArchive archive = open_archive(settings);

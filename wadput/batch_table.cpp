@@ -11,39 +11,6 @@ namespace wad::wadput {
 
 namespace {
 
-// Hands out the batch file in pieces, reading it in blocks.
-class PieceReader {
-public:
-    explicit PieceReader(InputFile& file) : file_(file) {}
-
-    // The next piece, or false at the end of the file.
-    bool next(std::string& piece) {
-        piece.clear();
-        while (piece.size() < kBatchPieceLength) {
-            if (used_ == filled_ && !refill()) break;
-            const char c = block_[used_++];
-            piece.push_back(c);
-            if (c == '\n') break;
-        }
-        if (piece.empty()) return false;
-        const auto nul = piece.find('\0');
-        if (nul != std::string::npos) piece.resize(nul);
-        return true;
-    }
-
-private:
-    bool refill() {
-        filled_ = file_.read(block_, sizeof block_);
-        used_ = 0;
-        return filled_ > 0;
-    }
-
-    InputFile& file_;
-    char block_[4096];
-    std::size_t filled_ = 0;
-    std::size_t used_ = 0;
-};
-
 bool is_blank(char c) { return static_cast<std::int8_t>(c) <= 32; }
 
 }  // namespace
@@ -56,9 +23,8 @@ void right_trim(std::string& text) {
 
 BatchTable read_batch_table(InputFile& batch) {
     BatchTable table;
-    PieceReader reader(batch);
     std::string line;
-    while (reader.next(line)) {
+    while (batch.read_line(kBatchPieceLength, line)) {
         right_trim(line);
         const auto comma = line.find(',');
         if (comma == std::string::npos) break;

@@ -3,7 +3,7 @@
 // (any case, the rest ignored), and exactly four arguments for -r and -a.
 #include "wadput/command_line.h"
 
-#include <cctype>
+#include "common/ascii_case.h"
 
 namespace wad::wadput {
 
@@ -11,7 +11,7 @@ namespace {
 
 std::optional<ImportMode> mode_from_switch(const std::string& option) {
     if (option.size() < 2) return std::nullopt;
-    switch (std::tolower(static_cast<unsigned char>(option[1]))) {
+    switch (ascii_lower(option[1])) {
         case 'r': return ImportMode::replace;
         case 'a': return ImportMode::append;
         case 'n': return ImportMode::create;

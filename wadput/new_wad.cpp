@@ -14,24 +14,23 @@ namespace {
 
 constexpr std::int64_t kLargestPosition = std::numeric_limits<std::int32_t>::max();
 
-OutputFile create_exclusively(const std::string& path) {
-    auto file = OutputFile::create_new(path);
-    if (!file) throw Failure(format_text("Can't create new WAD file %s", path.c_str()));
-    return std::move(*file);
-}
-
 std::string too_large_message(const std::string& path) {
     return format_text("New WAD file %s would be larger than 2 GB", path.c_str());
 }
 
 }  // namespace
 
-NewWad::RemoveUnlessKept::~RemoveUnlessKept() {
-    if (!keep) platform::remove_file(path);
+NewWad::UnfinishedFile::UnfinishedFile(const std::string& path)
+    : path(path), file(create_or_fail(path, Creation::exclusive, Failure::Kind::shown, "Can't create new WAD file %s")) {}
+
+NewWad::UnfinishedFile::~UnfinishedFile() {
+    if (keep) return;
+    file.reset();  // closed before its name goes
+    platform::remove_file(path);
 }
 
 NewWad::NewWad(const std::string& path)
-    : path_(path), file_(create_exclusively(path)), guard_{path}, work_() {}
+    : path_(path), out_(path), file_(*out_.file), work_() {}
 
 NewWad::~NewWad() = default;
 
@@ -46,6 +45,8 @@ void NewWad::write_placeholder(const WadHeader& header) {
 std::int64_t NewWad::append_data(InputFile& from, std::int64_t count) {
     if (count > kLargestPosition - data_end_) throw Failure(too_large_message(path_));
     const std::int64_t copied = copy_bytes(from, file_, count);
+    // The entry's bytes reach the file before its "Wrote"/"Done" line.
+    file_.flush();
     data_end_ += copied;
     return copied;
 }
@@ -55,6 +56,7 @@ std::int64_t NewWad::append_rest(InputFile& from) {
     // One byte more than fits tells an input that is too large.
     const std::int64_t copied = copy_bytes(from, file_, room + 1);
     if (copied > room) throw Failure(too_large_message(path_));
+    file_.flush();
     data_end_ += copied;
     return copied;
 }
@@ -69,7 +71,7 @@ void NewWad::finish() {
     file_.seek(0);
     file_.write(bytes, sizeof bytes);
     file_.close();
-    guard_.keep = true;
+    out_.keep = true;
 }
 
 }  // namespace wad::wadput

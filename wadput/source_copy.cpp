@@ -42,11 +42,9 @@ void copy_entry(InputFile& source, std::int64_t source_size, const WadEntry& rec
     copy.position = wad.data_end();
     console.print("Copying %s (%ld bytes)...", name.c_str(), static_cast<long>(record.size));
     if (record.size > 0) {
-        if (!source.seek(record.position) || wad.append_data(source, record.size) != record.size) {
-            console.print("\n");
+        if (!source.seek(record.position) || wad.append_data(source, record.size) != record.size)
             throw Failure(format_text("Entry %s of WAD file %s could not be read whole", name.c_str(),
                                       source.path().c_str()));
-        }
     }
     wad.add_record(copy);
     console.print("Done\n");

@@ -25,7 +25,6 @@ public:
     WorkFile& operator=(const WorkFile&) = delete;
 
     void append(const WadEntry& record);
-    std::int64_t record_count() const { return records_; }
 
     // Closes the collected records and copies them to the end of `to`;
     // returns the number of records copied.

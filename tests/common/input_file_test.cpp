@@ -64,4 +64,31 @@ TEST(InputFile, ReadsAPipe) {
     EXPECT_EQ(text.size(), 8890u);
 }
 
+// Lines of at most N characters up to a line feed, a longer line in pieces,
+// each cut at a NUL; the block buffer's edges change nothing.
+TEST(InputFile, ReadsLinesOfBoundedLength) {
+    ScratchDir dir;
+    dir.write("f", std::string("AB\r\nCDEFGHI\n\nX\0Y\nlast", 21));
+    auto file = InputFile::open(dir / "f");
+    ASSERT_TRUE(file);
+    std::vector<std::string> lines;
+    for (std::string line; file->read_line(4, line);) lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"AB\r\n", "CDEF", "GHI\n", "\n", "X", "last"}));
+
+    std::string bytes;
+    for (int i = 0; i < 20000; ++i) bytes += "line " + std::to_string(i) + "\n";
+    dir.write("long", bytes);
+    file = InputFile::open(dir / "long");
+    ASSERT_TRUE(file);
+    std::string text;
+    for (std::string line; file->read_line(7, line);) {
+        EXPECT_LE(line.size(), 7u);
+        text += line;
+    }
+    EXPECT_EQ(text, bytes);
+    EXPECT_FALSE(file->seek(-1));
+    std::string line;
+    EXPECT_FALSE(file->read_line(7, line));
+}
+
 }  // namespace

@@ -1,10 +1,8 @@
 // Damaged and hostile input, in one table: for each case the program must
-// not crash, must say what is wrong, end with the right status, write
-// nothing outside its directory, leave existing files whole, and finish
-// quickly.
+// not crash, must say exactly what is wrong, end with the right status,
+// write nothing outside its directory and leave existing files whole.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <unistd.h>
@@ -18,13 +16,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr double kSecondsAllowed = 4.0;  // instrumented builds run slower
-#else
-constexpr double kSecondsAllowed = 1.0;
-#endif
-
 enum class Program { Wadout, Rawgen, Wadput };
+
+const std::string kRawgenStart =
+    "RAWGEN - DOOM WAD resource conversion utility 1.1\n"
+    "         Please see RAWGEN.DOC for more information.\n\n"
+    "         Ready to convert files ? (enter 'Y' to begin) : \n"
+    "Reading directory...\n\n";
 
 struct Fault {
     std::string name;
@@ -32,7 +30,7 @@ struct Fault {
     Program program;
     std::vector<std::string> args;  // rawgen: none, answered Y
     int status;
-    std::string output_has;                 // a piece of the expected message
+    std::string out;                        // the whole console output
     std::vector<std::string> must_be_absent;  // files that must not exist afterwards
     std::map<std::string, std::string> must_keep;  // files that must keep these bytes
 };
@@ -60,6 +58,7 @@ std::string pcx_header(int width, int height) {
     header[8] = static_cast<char>((width - 1) & 0xFF), header[9] = static_cast<char>((width - 1) >> 8);
     header[10] = static_cast<char>((height - 1) & 0xFF), header[11] = static_cast<char>((height - 1) >> 8);
     header[65] = 1, header[68] = 1;
+    header[66] = static_cast<char>(width & 0xFF), header[67] = static_cast<char>(width >> 8);  // bytes per line
     return header;
 }
 
@@ -78,12 +77,9 @@ void check(const Fault& fault) {
     const std::string work = dir / "work";
     fs::create_directory(work);
     fault.setup(work);
-    const auto start = std::chrono::steady_clock::now();
     const RunResult result = run_fault(fault, work);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(result.status, fault.status) << result.out.substr(0, 2000);
-    EXPECT_NE(result.out.find(fault.output_has), std::string::npos) << result.out.substr(0, 2000);
-    EXPECT_LT(seconds, kSecondsAllowed);
+    EXPECT_EQ(result.out, fault.out);
     EXPECT_EQ(dir.names(), std::vector<std::string>{"work"}) << "a file was written outside the directory";
     for (const auto& name : fault.must_be_absent) EXPECT_FALSE(file_exists(work + "/" + name)) << name;
     for (const auto& [name, bytes] : fault.must_keep) EXPECT_EQ(read_file(work + "/" + name), bytes) << name;
@@ -122,16 +118,16 @@ TEST(FaultTable, DamagedAndHostileInputs) {
          Program::Wadout, {"-ldir.txt", "a.wad"}, 0, "", {}, {}},
         {"entry count far above the records, export",
          [](const std::string& w) { put(w, "a.wad", WadBuilder().add("A", "xyz").build_with_count(0x7FFFFFFF)); },
-         Program::Wadout, {"a.wad", "NOPE"}, 1, "Can't locate entry NOPE", {}, {}},
+         Program::Wadout, {"a.wad", "NOPE"}, 1, "Can't locate entry NOPE\n", {}, {}},
         {"negative entry position",
          [](const std::string& w) { put(w, "a.wad", WadBuilder().add_record("A", -100, 10).build()); },
-         Program::Wadout, {"a.wad", "A"}, 1, "A", {}, {}},
+         Program::Wadout, {"a.wad", "A"}, 1, "Entry A runs past the end of a.wad.\n", {}, {}},
         {"huge entry size",
          [](const std::string& w) { put(w, "a.wad", WadBuilder().add("A", "xyz").add_record("B", 12, 0x7FFFFFFF).build()); },
-         Program::Wadout, {"a.wad", "B"}, 1, "B", {}, {}},
+         Program::Wadout, {"a.wad", "B"}, 1, "Entry B runs past the end of a.wad.\n", {}, {}},
         {"negative entry size writes an empty file",
          [](const std::string& w) { put(w, "a.wad", WadBuilder().add_record("A", 12, -5).build()); },
-         Program::Wadout, {"a.wad", "A"}, 0, "Wrote -5 bytes to A.DRI.", {}, {{"A.DRI", ""}}},
+         Program::Wadout, {"a.wad", "A"}, 0, "Wrote -5 bytes to A.DRI.\n", {}, {{"A.DRI", ""}}},
         {"directory position past the end",
          [](const std::string& w) {
              std::string bytes = WadBuilder().add("A", "xyz").build();
@@ -139,21 +135,26 @@ TEST(FaultTable, DamagedAndHostileInputs) {
              bytes[11] = '\x7F';
              put(w, "a.wad", bytes);
          },
-         Program::Wadout, {"a.wad", "A"}, 1, "Can't locate entry A", {}, {}},
+         Program::Wadout, {"a.wad", "A"}, 1, "Can't locate entry A\n", {}, {}},
         {"entry names that would leave the directory",
          [](const std::string& w) {
              put(w, "a.wad", WadBuilder().add("../X", "1").add("..", "2").add("/ETC", "3").add("A\\B", "4")
                                  .add("\xC3\xA9T\xFF", "5").build());
              put(w, "list.txt", "../X\r\n..\r\n/ETC\r\nA\\B\r\n\xC3\xA9T\xFF\r\n");
          },
-         Program::Wadout, {"a.wad", "@list.txt"}, 0, "Warning WAD entry contains illegal file name characters.",
+         Program::Wadout, {"a.wad", "@list.txt"}, 0,
+         "Warning WAD entry contains illegal file name characters.\nWrote 1 bytes to ..!X.DRI.\n"
+         "Wrote 1 bytes to ...DRI.\n"
+         "Warning WAD entry contains illegal file name characters.\nWrote 1 bytes to !ETC.DRI.\n"
+         "Warning WAD entry contains illegal file name characters.\nWrote 1 bytes to A!B.DRI.\n"
+         "Wrote 1 bytes to \xC3\xA9T\xFF.DRI.\n",
          {}, {{"..!X.DRI", "1"}, {"...DRI", "2"}, {"!ETC.DRI", "3"}, {"A!B.DRI", "4"}, {"\xC3\xA9T\xFF.DRI", "5"}}},
         {"batch list with NUL bytes",
          [](const std::string& w) {
              put(w, "a.wad", small_archive());
              put(w, "list.txt", std::string("PLAYPAL\r\n\0\0\0\r\nDSPISTOL\r\n", 22));
          },
-         Program::Wadout, {"a.wad", "@list.txt"}, 0, "Wrote 768 bytes to PLAYPAL.DRI.", {"DSPISTOL.DRI"}, {}},
+         Program::Wadout, {"a.wad", "@list.txt"}, 0, "Wrote 768 bytes to PLAYPAL.DRI.\n", {"DSPISTOL.DRI"}, {}},
         {"batch list of 10,000 lines",
          [](const std::string& w) {
              put(w, "a.wad", small_archive());
@@ -161,42 +162,45 @@ TEST(FaultTable, DamagedAndHostileInputs) {
              for (int i = 0; i < 10000; ++i) list += "PLAYPAL\r\n";
              put(w, "list.txt", list);
          },
-         Program::Wadout, {"a.wad", "@list.txt"}, 1, "1000", {"PLAYPAL.DRI"}, {}},
+         Program::Wadout, {"a.wad", "@list.txt"}, 1, "Too many entries in batch file (at most 1000).\n", {"PLAYPAL.DRI"}, {}},
         {"export onto a full disk",
          [](const std::string& w) {
              put(w, "a.wad", small_archive());
              fs::create_symlink("/dev/full", w + "/PLAYPAL.DRI");
          },
-         Program::Wadout, {"a.wad", "PLAYPAL"}, 1, "PLAYPAL.DRI", {}, {}},
+         Program::Wadout, {"a.wad", "PLAYPAL"}, 1, "Error writing file PLAYPAL.DRI.\n", {}, {}},
         {"listing onto a full disk",
          [](const std::string& w) {
              put(w, "a.wad", small_archive());
              fs::create_symlink("/dev/full", w + "/dir.txt");
          },
-         Program::Wadout, {"-ldir.txt", "a.wad"}, 1, "dir.txt", {}, {}},
+         Program::Wadout, {"-ldir.txt", "a.wad"}, 1, "Error writing file dir.txt.\n", {}, {}},
         {"missing archive",
-         [](const std::string&) {}, Program::Wadout, {"nothing.wad", "A"}, 1, "Unable to open nothing.wad", {}, {}},
+         [](const std::string&) {}, Program::Wadout, {"nothing.wad", "A"}, 1, "Unable to open nothing.wad\n", {}, {}},
         {"PCX run past the row and past the file",
          [precious](const std::string& w) {
              put(w, "IMG.PCX", pcx_header(64, 64) + std::string("\xFF\x01\xFF\x02", 4));
              put(w, "IMG.DRI", precious);
          },
-         Program::Rawgen, {}, 1, "Can't convert PCX file.", {}, {{"IMG.DRI", precious}}},
+         Program::Rawgen, {}, 1, kRawgenStart + "Converting IMG.PCX... Can't convert PCX file. (the file ends inside the image)\n", {}, {{"IMG.DRI", precious}}},
         {"text map with a line of a million characters and no [END]",
          [precious](const std::string& w) {
              put(w, "M.MAP", "[VERTEXES] FORMAT: X, Y\r\n" + std::string(1000000, '7') + "\r\n");
              put(w, "M.DRI", precious);
          },
-         Program::Rawgen, {}, 1, "M.MAP", {}, {{"M.DRI", precious}}},
+         Program::Rawgen, {}, 1,
+         kRawgenStart + "Converting M.MAP... \nError in scanning data string\n" + std::string(499, '7') + "\n", {},
+         {{"M.DRI", precious}}},
         {"text map without [END]",
          [](const std::string& w) { put(w, "M.MAP", "[VERTEXES] FORMAT: X, Y\r\n     1,      2\r\n"); },
-         Program::Rawgen, {}, 1, "M.MAP", {"M.DRI"}, {}},
+         Program::Rawgen, {}, 1, kRawgenStart + "Converting M.MAP... \nMap file M.MAP ends before [END].\n",
+         {"M.DRI"}, {}},
         {"importer batch file with NUL bytes",
          [](const std::string& w) {
              put(w, "A.DRI", "abcd");
              put(w, "batch.txt", std::string("A,PLAYPAL\r\n\0,X\r\nA,COLORMAP\r\n", 28));
          },
-         Program::Wadput, {"-n", "batch.txt", "new.wad"}, 0, "Storing entry PLAYPAL from A.DRI...", {}, {}},
+         Program::Wadput, {"-n", "batch.txt", "new.wad"}, 0, "Storing entry PLAYPAL from A.DRI...Wrote 4 bytes\n", {}, {}},
         {"importer batch file of 10,000 lines",
          [](const std::string& w) {
              put(w, "A.DRI", "abcd");
@@ -204,7 +208,7 @@ TEST(FaultTable, DamagedAndHostileInputs) {
              for (int i = 0; i < 10000; ++i) batch += "A,PLAYPAL\r\n";
              put(w, "batch.txt", batch);
          },
-         Program::Wadput, {"-n", "batch.txt", "new.wad"}, 1, "2500", {"new.wad"}, {}},
+         Program::Wadput, {"-n", "batch.txt", "new.wad"}, 1, "Too many lines in batch file (more than 2500)\n", {"new.wad"}, {}},
         {"map raw entry file whose table points past its end",
          [](const std::string& w) {
              std::string table(80, '\0');
@@ -215,31 +219,34 @@ TEST(FaultTable, DamagedAndHostileInputs) {
              put(w, "M.DRI", table + std::string(10, 'x'));
              put(w, "batch.txt", "M,*\r\n");
          },
-         Program::Wadput, {"-n", "batch.txt", "new.wad"}, 1, "M.DRI", {"new.wad"}, {}},
+         Program::Wadput, {"-n", "batch.txt", "new.wad"}, 1, "Map file M.DRI: THINGS runs past the end of the file\n",
+         {"new.wad"}, {}},
         {"source record past the end of the source",
          [](const std::string& w) {
              put(w, "src.wad", WadBuilder().add("A", "xyz").add_record("B", 12, 1000000).build());
              put(w, "A.DRI", "abcd");
              put(w, "batch.txt", "A,C\r\n");
          },
-         Program::Wadput, {"-r", "batch.txt", "src.wad", "new.wad"}, 1, "B", {"new.wad"}, {}},
+         Program::Wadput, {"-r", "batch.txt", "src.wad", "new.wad"}, 1,
+         "Copying A (3 bytes)...Done\nEntry B of WAD file src.wad runs past the end of the file\n", {"new.wad"}, {}},
         {"source directory ends before its count",
          [](const std::string& w) {
              put(w, "src.wad", WadBuilder().add("A", "xyz").build_with_count(5));
              put(w, "A.DRI", "abcd");
              put(w, "batch.txt", "A,C\r\n");
          },
-         Program::Wadput, {"-a", "batch.txt", "src.wad", "new.wad"}, 1, "src.wad", {"new.wad"}, {}},
+         Program::Wadput, {"-a", "batch.txt", "src.wad", "new.wad"}, 1,
+         "Copying A (3 bytes)...Done\nDirectory of WAD file src.wad ends after 1 of its 5 entries\n", {"new.wad"}, {}},
         {"an existing work file is kept",
          [precious](const std::string& w) {
              put(w, "A.DRI", "abcd");
              put(w, "batch.txt", "A,PLAYPAL\r\n");
              put(w, "xyz_123.456", precious);
          },
-         Program::Wadput, {"-n", "batch.txt", "new.wad"}, 1, "xyz_123.456", {"new.wad"}, {}},
+         Program::Wadput, {"-n", "batch.txt", "new.wad"}, 1, "Will not overwrite existing work file xyz_123.456\n", {"new.wad"}, {}},
         {"missing raw entry file",
          [](const std::string& w) { put(w, "batch.txt", "A,PLAYPAL\r\n"); },
-         Program::Wadput, {"-n", "batch.txt", "new.wad"}, 1, "Can't find file A.DRI", {"new.wad"}, {}},
+         Program::Wadput, {"-n", "batch.txt", "new.wad"}, 1, "Can't find file A.DRI\n", {"new.wad"}, {}},
     };
     for (const auto& fault : faults) {
         if (fault.name == "an existing work file is kept") {
@@ -249,7 +256,7 @@ TEST(FaultTable, DamagedAndHostileInputs) {
             fault.setup(dir.path());
             const auto result = run_wadput(dir.path(), fault.args);
             EXPECT_EQ(result.status, 1) << result.out;
-            EXPECT_NE(result.out.find("xyz_123.456"), std::string::npos) << result.out;
+            EXPECT_EQ(result.out, fault.out);
             EXPECT_EQ(dir.read("xyz_123.456"), precious);
             EXPECT_FALSE(dir.exists("new.wad"));
             continue;

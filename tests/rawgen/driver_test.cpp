@@ -158,4 +158,57 @@ TEST(RawgenDriver, OutputThatCannotBeCreatedEndsTheRun) {
     }
 }
 
+// A write that fails (here under a file size limit, SIGXFSZ ignored) names
+// the raw entry file, not the temporary one, and leaves the older file.
+TEST(RawgenDriver, FailedWriteNamesTheRawEntryFileAndKeepsTheOlderOne) {
+    ScratchDir dir;
+    dir.write("A.MUS", std::string(300000, 'm'));
+    dir.write("A.DRI", "old");
+    RunOptions options;
+    options.prefix = {"sh", "-c", "trap '' XFSZ; ulimit -f 97; exec \"$0\" \"$@\""};
+    const RunResult result = run_rawgen(dir.path(), "Y\n", options);
+    EXPECT_EQ(result.out, kStart + "Converting A.MUS... Error writing file A.DRI.\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(dir.read("A.DRI"), "old");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"A.DRI", "A.MUS"}));
+}
+
+// A directory that cannot be read converts nothing, and says so: status 1.
+TEST(RawgenDriver, UnreadableDirectoryIsAFailure) {
+    ScratchDir dir;
+    RunOptions options = unprivileged(dir);
+    const std::string work = dir / "work";
+    fs::create_directory(work);
+    write_file(work + "/A.MUS", "mus");
+    fs::permissions(work, fs::perms::owner_write | fs::perms::owner_exec | fs::perms::others_write |
+                              fs::perms::others_exec);
+    const RunResult result = run_rawgen(work, "Y\n", options);
+    fs::permissions(work, fs::perms::all);
+    EXPECT_EQ(result.out, kStart + "Can't read the directory.\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_FALSE(file_exists(work + "/A.DRI"));
+}
+
+// Root may write any file, so a read-only raw entry file is replaced; it
+// keeps its mode, as every replaced raw entry file does.
+TEST(RawgenDriver, ReplacedFileKeepsItsMode) {
+    ScratchDir dir;
+    dir.write("A.MUS", "newer");
+    dir.write("A.DRI", "old");
+    dir.write("B.MUS", "b");
+    dir.write("B.DRI", "old");
+    fs::permissions(dir / "B.DRI", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    if (geteuid() == 0) make_read_only(dir, "A.DRI");
+    const auto mode_of = [&](const char* name) { return fs::status(dir / name).permissions(); };
+    const auto a_mode = mode_of("A.DRI");
+    const RunResult result = run_rawgen(dir.path());
+    if (geteuid() == 0) {
+        EXPECT_EQ(result.status, 0) << result.out;
+        EXPECT_EQ(dir.read("A.DRI"), std::string("newer\0\0\0", 8));
+        EXPECT_EQ(mode_of("A.DRI"), a_mode);
+    }
+    EXPECT_EQ(dir.read("B.DRI"), std::string("b\0\0\0", 4));
+    EXPECT_EQ(mode_of("B.DRI"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
 }  // namespace

@@ -10,6 +10,13 @@ using namespace wad::wadout;
 
 namespace {
 
+// The names that a batch list file holding these bytes gives.
+Names batch_names_from(const std::string& bytes) {
+    ScratchDir dir;
+    dir.write("list", bytes);
+    return read_batch_list(dir / "list");
+}
+
 std::string failure_of(const std::string& bytes) {
     try {
         batch_names_from(bytes);

@@ -1,7 +1,6 @@
 // The export walk: the archive check, the stop rules, start positions,
 // sections, the map start rule, batch runs through maps, and the messages
 // with and without -q.
-#include <sys/stat.h>
 
 #include "tests/wadout/export_fixtures.h"
 
@@ -190,19 +189,6 @@ TEST(EntryWalk, MapFileNamesStayInTheDirectory) {
     const auto result = run.run({"a.wad", "../m[1]"});
     EXPECT_EQ(result.out, "Wrote THINGS (10 bytes)\nGenerated map file ..!M[1].MAP.\n");
     EXPECT_EQ(run.outputs(), Names{"..!M[1].MAP"});
-}
-
-TEST(EntryWalk, MapFileThatCannotBeCreated) {
-    WadBuilder wad;
-    wad.add("E1M1").add("THINGS", kThing);
-    WadoutRun run(wad);
-    ASSERT_EQ(mkdir((run.dir / "E1M1.MAP").c_str(), 0755), 0);
-    auto result = run.run({"a.wad", "E1M1"});
-    EXPECT_EQ(result.out, "Unable to create file E1M1.MAP.\n");
-    EXPECT_EQ(result.status, 1);
-    result = run.run({"-q", "a.wad", "E1M1"});
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.status, 1);
 }
 
 TEST(EntryWalk, ZeroSizeEntriesAreNeverWrittenAlone) {

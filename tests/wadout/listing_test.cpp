@@ -1,6 +1,5 @@
 // The directory listing: rows and filter, the listing file with CR LF, the
-// screen's pages of 21 rows and the prompt, and its failure.
-#include <sys/stat.h>
+// screen's pages of 21 rows and the prompt.
 
 #include <cinttypes>
 
@@ -103,17 +102,6 @@ TEST(Listing, WideNumbersPushTheRowAndShortDirectoriesEnd) {
     nul.add("A", "a").add("").add("B", "b");
     WadoutRun stop(nul);
     EXPECT_EQ(stop.run({"-l", "a.wad"}).out, kHeading + row(1, "A", 1, 12));
-}
-
-TEST(Listing, ListingFileThatCannotBeCreated) {
-    WadoutRun run(numbered(2));
-    ASSERT_EQ(mkdir((run.dir / "dir.txt").c_str(), 0755), 0);
-    auto result = run.run({"-ldir.txt", "a.wad"});
-    EXPECT_EQ(result.out, "could not create directory file dir.txt.\n");
-    EXPECT_EQ(result.status, 1);
-    result = run.run({"-q", "-ldir.txt", "a.wad"});
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.status, 1);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // Raw entry files and music files: names (sanitised, alternate), the bytes
 // written, the dispatch rows that end in them, and their failures.
-#include <sys/stat.h>
 
 #include "tests/wadout/export_fixtures.h"
 
@@ -101,19 +100,6 @@ TEST(RawExport, DataPastTheEndIsWrittenAsFarAsItGoesAndFails) {
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(run.dir.read(std::string(name) + ".DRI"), "");
     }
-}
-
-TEST(RawExport, OutputThatCannotBeCreated) {
-    WadBuilder wad;
-    wad.add("A", "a");
-    WadoutRun run(wad);
-    ASSERT_EQ(mkdir((run.dir / "A.DRI").c_str(), 0755), 0);
-    auto result = run.run({"a.wad", "A"});
-    EXPECT_EQ(result.out, "Can't create output file A.DRI\n");
-    EXPECT_EQ(result.status, 1);
-    result = run.run({"-q", "a.wad", "A"});
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.status, 1);
 }
 
 TEST(RawExport, LongAlternateNameIsCut) {

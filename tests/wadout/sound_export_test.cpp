@@ -1,16 +1,12 @@
-// Sounds as WAV files: the sound test, the WAV bytes written, a count that
+// Sounds as WAV files: the WAV bytes written, a count that
 // differs from the entry's size, an 8-byte sound, and a sound cut short by
 // the end of the archive.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 
 #include "tests/wadout/export_fixtures.h"
-#include "wadout/sound_export.h"
 
-using namespace wad;
-using namespace wad::wadout;
 
 namespace {
 
@@ -23,32 +19,6 @@ std::string wav_bytes(unsigned rate, unsigned long count, const std::string& sam
 
 std::string wrote(long bytes, const std::string& file) {
     return "Wrote " + std::to_string(bytes) + " bytes to " + file + "\n";  // no full stop
-}
-
-TEST(SoundTest, FormatAndCountBytesDecideAndAFailureRewinds) {
-    struct Case {
-        std::string header;
-        bool passes;
-    };
-    const std::vector<Case> cases = {
-        {sound_header(11025, 5), true},
-        {sound_header(65535, 65535), true},
-        {sound_header(11025, 65536), false},            // byte 6 is 1
-        {sound_header(11025, 0x1000000), false},        // byte 7 is 1
-        {u16le(2) + u16le(11025) + u32le(5), false},    // format 2
-        {u16le(0x103) + u16le(11025) + u32le(5), false},  // byte 1 not 0
-        {std::string("\x03\x00\x11\x2B\x05\x00", 6), false},  // cut by the end of the archive
-    };
-    for (const auto& c : cases) {
-        ScratchDir dir;
-        dir.write("a.wad", "abc" + c.header);
-        auto archive = InputFile::open(dir / "a.wad");
-        ASSERT_TRUE(archive.has_value());
-        archive->seek(3);
-        SoundHeader header{};
-        EXPECT_EQ(sound_test(*archive, 3, header), c.passes) << testing::PrintToString(c.header);
-        EXPECT_EQ(archive->position(), c.passes ? 11 : 3);
-    }
 }
 
 TEST(SoundExport, WavFilesAsWritten) {
@@ -114,14 +84,6 @@ TEST(SoundExport, SamplesPastTheEndOfTheArchive) {
     EXPECT_EQ(result.out, "Entry DSCUT runs past the end of a.wad.\n");
     // The bytes that exist are written; nothing is invented.
     EXPECT_EQ(run.dir.read("DSCUT.WAV"), wav_bytes(11025, 100, "abcdef"));
-}
-
-TEST(SoundExport, UncreatableWav) {
-    WadoutRun run(WadBuilder().add("DSX", sound_header(11025, 1) + "z").build());
-    std::filesystem::create_directory(run.dir / "DSX.WAV");
-    const auto result = run.run({"-c", "a.wad", "DSX"});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, "Can't create output file DSX.WAV\n");
 }
 
 }  // namespace

@@ -120,9 +120,44 @@ TEST(WadputWriteFailure, AFullDiskIsReportedAndTheNewWadRemoved) {
     RunOptions options;
     options.prefix = {"sh", "-c", "trap '' XFSZ; ulimit -f 4; exec \"$0\" \"$@\""};
     const RunResult result = run_wadput(dir.path(), {"-a", "b.txt", "src.wad", "new.wad"}, options);
-    EXPECT_TRUE(result.out.ends_with("Error writing file new.wad.\n")) << result.out;
+    EXPECT_EQ(result.out, "Copying BIG (8000 bytes)...\nError writing file new.wad.\n");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(dir.names(), (Names{"A.DRI", "b.txt", "src.wad"}));
+}
+
+// The first write that fails ends the run at once: no "Wrote" for the entry
+// it belonged to, no entry after it, nothing left behind.
+TEST(WadputWriteFailure, TheFirstFailedWriteEndsTheRun) {
+    ScratchDir dir;
+    dir.write("SMALL.DRI", std::string(100, 's'));
+    dir.write("BIG.DRI", std::string(300000, 'b'));
+    dir.write("AFTER.DRI", "after");
+    dir.write("b.txt", "SMALL,SMALL\nBIG,BIG\nAFTER,AFTER\n");
+    RunOptions options;
+    options.prefix = {"sh", "-c", "trap '' XFSZ; ulimit -f 97; exec \"$0\" \"$@\""};
+    const RunResult result = run_wadput(dir.path(), {"-n", "b.txt", "new.wad"}, options);
+    EXPECT_EQ(result.out,
+              "Storing entry SMALL from SMALL.DRI...Wrote 100 bytes\n"
+              "Storing entry BIG from BIG.DRI...\n"
+              "Error writing file new.wad.\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(dir.names(), (Names{"AFTER.DRI", "BIG.DRI", "SMALL.DRI", "b.txt"}));
+}
+
+// An entry that would carry the new WAD past its 2 GB of signed positions
+// is refused before it is copied, the message on a line of its own. The
+// source is a sparse file of just over 2 GB: its data is a hole.
+TEST(WadputTooLarge, RefusalStandsOnItsOwnLine) {
+    ScratchDir dir;
+    const std::uint32_t size = 0x7FFFFFF4;  // 12 header bytes + size = one byte past the largest position
+    std::string head = "IWAD" + u32le(1) + u32le(12) + wad_record(28, static_cast<std::int32_t>(size), "BIG");
+    dir.write("src.wad", head);
+    ASSERT_EQ(truncate((dir / "src.wad").c_str(), static_cast<off_t>(28) + size), 0);
+    dir.write("b.txt", "A,NONE\n");
+    const RunResult result = run_wadput(dir.path(), {"-r", "b.txt", "src.wad", "new.wad"});
+    EXPECT_EQ(result.out, "Copying BIG (2147483636 bytes)...\nNew WAD file new.wad would be larger than 2 GB\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(dir.names(), (Names{"b.txt", "src.wad"}));
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-#include "common/archive_image.h"
+#include "tools/archive_image.h"
 
 #include "common/wad_records.h"
 
-namespace wad {
+namespace wad::tools {
 
 std::string archive_image(const std::vector<std::pair<std::string, std::string>>& entries) {
     std::string data;
@@ -26,4 +26,4 @@ std::string archive_image(const std::vector<std::pair<std::string, std::string>>
     return std::string(reinterpret_cast<const char*>(head), sizeof head) + data + directory;
 }
 
-}  // namespace wad
+}  // namespace wad::tools

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-namespace wad {
+namespace wad::tools {
 
 // A PWAD of the named entries; an empty data string makes a marker.
 std::string archive_image(const std::vector<std::pair<std::string, std::string>>& entries);
 
-}  // namespace wad
+}  // namespace wad::tools

@@ -1,0 +1,15 @@
+// A palette of 256 colours as red, green, blue bytes, entry 0 first: the
+// layout of the game's PLAYPAL entry, of the palette file "wadout.pal" and of
+// a PCX image's 256-colour palette.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace wad {
+
+using Palette = std::array<std::uint8_t, 768>;
+
+inline constexpr const char* kPaletteFileName = "wadout.pal";
+
+}  // namespace wad

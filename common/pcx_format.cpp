@@ -1,0 +1,262 @@
+// Run-length coding of PCX rows, the header the exporter writes, and the
+// header checks and run-length decoding of the converter.
+#include "common/pcx_format.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "common/little_endian.h"
+
+namespace wad {
+
+namespace {
+
+constexpr std::uint8_t kRunFlag = 192;  // two top bits set: a count byte
+constexpr std::size_t kShownCyanAt = 3 * BandedImage::kTransparent;
+constexpr int kMaxWidth = 320;
+constexpr int kMaxHeight = 200;
+
+constexpr std::size_t kPaletteTail = 1 + 768;  // marker byte and 256 colours
+
+// Sets the cause of a refusal; returns false.
+bool refused(std::string& why, std::string cause) {
+    why = std::move(cause);
+    return false;
+}
+
+std::string plural(int count, const char* word) {
+    return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
+
+// What the header says of the image.
+struct PcxHeaderFields {
+    int width = 0;
+    int height = 0;
+    int bits = 0;
+    int planes = 0;
+    int bytes_per_line = 0;
+    bool encoded = true;
+};
+
+// True for the plane layouts read: 8-bit indices, RGB, RGBA, and up to 16
+// colours in 1, 2 or 4 bits per pixel and up to 4 planes.
+bool readable_layout(int bits, int planes) {
+    if (bits == 8) return planes == 1 || planes == 3 || planes == 4;
+    return (bits == 1 || bits == 2 || bits == 4) && planes >= 1 && bits * planes <= 4;
+}
+
+// The header checks in their fixed order; a size below 1 (an edge beyond the
+// opposite one) is refused as well, so no count derived from it is used.
+bool accepted_header(std::span<const std::uint8_t> header, PcxLayout layout, PcxHeaderFields& fields,
+                     std::string& why) {
+    if (header[0] != 10) return refused(why, "not a PCX image");
+    if (header[1] != 5) return refused(why, "version " + std::to_string(header[1]));
+    if (header[2] > 1) return refused(why, "encoding " + std::to_string(header[2]));
+    fields.encoded = header[2] == 1;
+    fields.bits = header[3];
+    fields.planes = header[65];
+    fields.bytes_per_line = le::u16(&header[66]);
+    fields.width = static_cast<std::int16_t>(le::s16(&header[8]) - le::s16(&header[4]) + 1);
+    fields.height = static_cast<std::int16_t>(le::s16(&header[10]) - le::s16(&header[6]) + 1);
+    if (fields.width > kMaxWidth) return refused(why, std::to_string(fields.width) + " pixels wide, more than 320");
+    if (fields.height > kMaxHeight) return refused(why, std::to_string(fields.height) + " pixels high, more than 200");
+    if (!readable_layout(fields.bits, fields.planes))
+        return refused(why, plural(fields.planes, "colour plane") + " of " + plural(fields.bits, "bit"));
+    if (layout == PcxLayout::Flat && (fields.width != BandedImage::kFlatSide || fields.height != BandedImage::kFlatSide))
+        return refused(why, std::to_string(fields.width) + " x " + std::to_string(fields.height) +
+                     " and no picture header file: a flat is 64 x 64");
+    if (fields.width < 1 || fields.height < 1)
+        return refused(why, "no pixels: " + std::to_string(fields.width) + " x " + std::to_string(fields.height));
+    const int needed = (fields.width * fields.bits + 7) / 8;
+    if (fields.bytes_per_line < needed)
+        return refused(why, plural(fields.bytes_per_line, "byte") + " per line, fewer than " + plural(fields.width, "pixel") +
+                     " need");
+    return true;
+}
+
+// Delivers the decoded bytes after the header line by line: runs of a count
+// byte and a value (encoding 1), or the bytes as they stand (encoding 0).
+class LineReader {
+public:
+    LineReader(std::span<const std::uint8_t> data, bool encoded, PcxLayout layout)
+        : data_(data), encoded_(encoded), running_(layout == PcxLayout::Flat) {}
+
+    // Fills the whole line; false when the data ends first. In a running
+    // sequence the surplus of a run goes on into the next line; otherwise
+    // it is dropped.
+    bool fill(std::uint8_t* line, std::size_t size) {
+        if (!running_) pending_ = 0;
+        std::size_t at = 0;
+        while (at < size) {
+            if (pending_ == 0 && !next_run()) return false;
+            const std::size_t stored = std::min(pending_, size - at);
+            std::memset(line + at, value_, stored);
+            at += stored;
+            pending_ -= stored;
+        }
+        return true;
+    }
+
+    // Where the bytes read so far end, from the start of the data.
+    std::size_t end() const { return at_; }
+
+private:
+    // The next run (a run of length 0 stores nothing); false at the end.
+    bool next_run() {
+        if (at_ == data_.size()) return false;
+        const std::uint8_t c = data_[at_++];
+        if (!encoded_ || c < kRunFlag) {
+            pending_ = 1;
+            value_ = c;
+            return true;
+        }
+        if (at_ == data_.size()) return false;
+        pending_ = c - kRunFlag;
+        value_ = data_[at_++];
+        return true;
+    }
+
+    std::span<const std::uint8_t> data_;
+    bool encoded_;
+    bool running_;
+    std::size_t at_ = 0;
+    std::size_t pending_ = 0;  // bytes of the current run not yet stored
+    std::uint8_t value_ = 0;
+};
+
+// Pixel x of a line of planes of bits-wide values, most significant bits
+// first; plane p gives the bits p x bits and up of the index.
+std::uint8_t packed_index(const std::uint8_t* line, const PcxHeaderFields& fields, int x) {
+    const int bit = x * fields.bits;
+    const int shift = 8 - fields.bits - bit % 8;
+    const int mask = (1 << fields.bits) - 1;
+    int index = 0;
+    for (int plane = 0; plane < fields.planes; ++plane) {
+        const std::uint8_t byte = line[static_cast<std::size_t>(plane) * fields.bytes_per_line + bit / 8];
+        index |= ((byte >> shift) & mask) << (plane * fields.bits);
+    }
+    return static_cast<std::uint8_t>(index);
+}
+
+// The palette after the rows: the marker byte 769 bytes before the end of
+// the file, at or after the end of the rows. Empty when there is none.
+std::vector<std::uint8_t> palette_after_rows(std::span<const std::uint8_t> file, std::size_t rows_end) {
+    if (file.size() < kPaletteTail || file.size() - kPaletteTail < rows_end) return {};
+    const std::size_t marker = file.size() - kPaletteTail;
+    if (file[marker] != kPcxPaletteMarker) return {};
+    return std::vector<std::uint8_t>(file.begin() + static_cast<std::ptrdiff_t>(marker + 1), file.end());
+}
+
+}  // namespace
+
+int append_pcx_run(std::uint8_t value, int length, std::vector<std::uint8_t>& out) {
+    if (length <= 0) return 0;
+    if (length == 1 && value < kRunFlag) {
+        out.push_back(value);
+        return 1;
+    }
+    out.push_back(static_cast<std::uint8_t>(kRunFlag + length));
+    out.push_back(value);
+    return 2;
+}
+
+std::size_t append_pcx_row(const std::uint8_t* pixels, int count, std::vector<std::uint8_t>& out) {
+    if (count <= 0) return 0;
+    const std::size_t before = out.size();
+    std::uint8_t value = pixels[0];
+    int length = 1;
+    for (int x = 1; x < count; ++x) {
+        if (pixels[x] == value) {
+            // A full run is written at once; the next equal pixel starts a new one.
+            if (++length == kPcxMaxRun) {
+                append_pcx_run(value, length, out);
+                length = 0;
+            }
+        } else {
+            append_pcx_run(value, length, out);
+            value = pixels[x];
+            length = 1;
+        }
+    }
+    append_pcx_run(value, length, out);
+    return out.size() - before;
+}
+
+std::array<std::uint8_t, kPcxHeaderSize> pcx_header(int width, int height) {
+    std::array<std::uint8_t, kPcxHeaderSize> header{};
+    header[0] = 10;  // maker mark
+    header[1] = 5;   // version
+    header[2] = 1;   // run-length encoding
+    header[3] = 8;   // bits per pixel
+    le::put16(&header[8], static_cast<std::uint16_t>(width - 1));
+    le::put16(&header[10], static_cast<std::uint16_t>(height - 1));
+    // The resolution fields hold the picture's own size.
+    le::put16(&header[12], static_cast<std::uint16_t>(width));
+    le::put16(&header[14], static_cast<std::uint16_t>(height));
+    header[65] = 1;  // colour planes
+    le::put16(&header[66], static_cast<std::uint16_t>(width));  // bytes per line, odd widths stay odd
+    le::put16(&header[68], 1);  // palette type
+    return header;
+}
+
+std::vector<std::uint8_t> encode_pcx(const BandedImage& image, const Palette& palette, bool keep_transparent) {
+    const int width = image.width();
+    const int height = image.height();
+    const auto header = pcx_header(width, height);
+    std::vector<std::uint8_t> bytes(header.begin(), header.end());
+    // At most two bytes per pixel, plus header, marker and palette.
+    bytes.reserve(kPcxHeaderSize + 2 * static_cast<std::size_t>(width) * height + 1 + palette.size());
+    for (int row = 0; row < height; ++row) append_pcx_row(image.row(row), width, bytes);
+    bytes.push_back(kPcxPaletteMarker);
+    const std::size_t palette_at = bytes.size();
+    bytes.insert(bytes.end(), palette.begin(), palette.end());
+    if (!keep_transparent) {
+        bytes[palette_at + kShownCyanAt] = 0;
+        bytes[palette_at + kShownCyanAt + 1] = 255;
+        bytes[palette_at + kShownCyanAt + 2] = 255;
+    }
+    return bytes;
+}
+
+bool decode_pcx(std::span<const std::uint8_t> file, PcxLayout layout, PcxImage& image, std::string& why) {
+    if (file.size() < kPcxHeaderSize) return refused(why, "shorter than a PCX header");
+    PcxHeaderFields fields;
+    if (!accepted_header(file.first(kPcxHeaderSize), layout, fields, why)) return false;
+
+    image.width = fields.width;
+    image.height = fields.height;
+    image.channels = fields.bits == 8 ? fields.planes : 1;
+    image.bits_per_index = fields.bits == 8 ? 8 : fields.bits * fields.planes;
+    const auto width = static_cast<std::size_t>(fields.width);
+    const auto channels = static_cast<std::size_t>(image.channels);
+    const auto bytes_per_line = static_cast<std::size_t>(fields.bytes_per_line);
+    image.pixels.resize(width * static_cast<std::size_t>(fields.height) * channels);
+    image.palette.clear();
+
+    LineReader lines(file.subspan(kPcxHeaderSize), fields.encoded, layout);
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(fields.planes) * bytes_per_line);
+    for (int row = 0; row < fields.height; ++row) {
+        if (!lines.fill(line.data(), line.size())) return refused(why, "the file ends inside the image");
+        std::uint8_t* out = image.pixels.data() + static_cast<std::size_t>(row) * width * channels;
+        if (fields.bits == 8) {
+            // Plane by plane: indices, or the red, green, blue, alpha bytes.
+            for (std::size_t plane = 0; plane < channels; ++plane)
+                for (std::size_t x = 0; x < width; ++x) out[x * channels + plane] = line[plane * bytes_per_line + x];
+        } else {
+            for (int x = 0; x < fields.width; ++x) out[x] = packed_index(line.data(), fields, x);
+        }
+    }
+
+    const std::size_t rows_end = kPcxHeaderSize + lines.end();
+    if (image.channels == 1) image.palette = palette_after_rows(file, rows_end);
+    if (image.bits_per_index < 8) {
+        // The header's 16 colours, unless a 256-colour palette follows the rows.
+        const std::size_t colours = std::size_t{1} << image.bits_per_index;
+        if (image.palette.empty()) image.palette.assign(file.begin() + 16, file.begin() + 16 + 48);
+        image.palette.resize(3 * colours);
+    }
+    return true;
+}
+
+}  // namespace wad
