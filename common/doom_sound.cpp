@@ -1,16 +1,22 @@
 #include "common/doom_sound.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "common/little_endian.h"
 
 namespace wad {
 
-std::optional<DoomSoundHeader> DoomSoundHeader::decode(const std::uint8_t* bytes) {
-    if (bytes[0] != kFormat || bytes[1] != 0 || bytes[6] != 0 || bytes[7] != 0) return std::nullopt;
+std::optional<DoomSoundHeader> DoomSoundHeader::decode(const std::uint8_t* bytes, std::int64_t entry_size) {
+    if (bytes[0] != kFormat || bytes[1] != 0) return std::nullopt;
     DoomSoundHeader header;
     header.rate = le::u16(bytes + 2);
     header.count = le::u32(bytes + 4);
+    // A count of 65,536 or more (a long sound) must fit in the entry.
+    const bool short_count = bytes[6] == 0 && bytes[7] == 0;
+    if (!short_count && static_cast<std::int64_t>(kSize) + header.count > entry_size) return std::nullopt;
     return header;
 }
 
@@ -24,7 +30,7 @@ std::optional<FoundSound> find_doom_sound(InputFile& file, std::int64_t position
     std::uint8_t bytes[DoomSoundHeader::kSize];
     // A header cut short by the end of the file is no sound.
     if (file.read_at(bytes, sizeof bytes, position) != static_cast<long>(sizeof bytes)) return std::nullopt;
-    const auto header = DoomSoundHeader::decode(bytes);
+    const auto header = DoomSoundHeader::decode(bytes, size);
     if (!header) return std::nullopt;
     // The samples are the entry's bytes after its header, by the directory's
     // size, not by the header's count.
@@ -51,11 +57,147 @@ std::array<std::uint8_t, WavHeader::kSize> WavHeader::encode(const DoomSoundHead
     return wav;
 }
 
-WavHeader WavHeader::decode(const std::uint8_t* bytes) {
-    WavHeader header;
-    header.rate = le::u16(bytes + 24);
-    header.data_size = le::s32(bytes + 40);
-    return header;
+namespace {
+
+constexpr std::uint16_t kPcmTag = 1;
+constexpr std::uint16_t kFloatTag = 3;
+constexpr std::uint16_t kExtensibleTag = 0xFFFE;
+constexpr std::uint32_t kMaxShortCount = 65535;
+
+bool refused(std::string& why, std::string cause) {
+    why = std::move(cause);
+    return false;
+}
+
+bool named(const std::uint8_t* bytes, const char* id) { return std::memcmp(bytes, id, 4) == 0; }
+
+// The words for a format tag that is not read.
+std::string encoding_name(std::uint16_t tag) {
+    switch (tag) {
+        case 0x0002: return "Microsoft ADPCM samples (format 2)";
+        case 0x0006: return "A-law samples (format 6)";
+        case 0x0007: return "mu-law samples (format 7)";
+        case 0x0011: return "IMA ADPCM samples (format 17)";
+        case 0x0031: return "GSM 6.10 samples (format 49)";
+        case 0x0050: return "MPEG samples (format 80)";
+        case 0x0055: return "MPEG layer 3 samples (format 85)";
+        default: return "samples of format " + std::to_string(tag);
+    }
+}
+
+// The 44-byte layout the exporter writes, 8-bit mono PCM.
+bool exported_layout(const std::uint8_t* header) {
+    return named(header + 12, "fmt ") && le::u32(header + 16) == 16 && named(header + 36, "data") &&
+           le::u16(header + 20) == kPcmTag && le::u16(header + 22) == 1 && le::u16(header + 34) == 8;
+}
+
+// The samples' format from a "fmt " chunk of at least 16 bytes.
+bool read_format(const std::uint8_t* fmt, std::uint32_t size, WavSamples& samples, std::string& why) {
+    std::uint16_t tag = le::u16(fmt);
+    samples.channels = le::u16(fmt + 2);
+    samples.rate = le::u16(fmt + 4);
+    samples.bits = le::u16(fmt + 14);
+    if (tag == kExtensibleTag) {
+        // The sub-format's first two bytes are the format tag it stands for.
+        if (size < 40) return refused(why, "an extensible format without its sub-format");
+        tag = le::u16(fmt + 24);
+    }
+    if (tag == kPcmTag) {
+        samples.encoding = WavSamples::Encoding::Pcm;
+        if (samples.bits != 8 && samples.bits != 16 && samples.bits != 24 && samples.bits != 32)
+            return refused(why, std::to_string(samples.bits) + "-bit PCM samples");
+    } else if (tag == kFloatTag) {
+        samples.encoding = WavSamples::Encoding::Float;
+        if (samples.bits != 32) return refused(why, std::to_string(samples.bits) + "-bit float samples");
+    } else {
+        return refused(why, encoding_name(tag));
+    }
+    if (samples.channels == 0) return refused(why, "no channels");
+    return true;
+}
+
+}  // namespace
+
+bool read_wav_samples(InputFile& file, WavSamples& samples, std::string& why) {
+    const std::int64_t size = file.size();
+    std::uint8_t header[WavHeader::kSize];
+    if (file.read_at(header, sizeof header, 0) != static_cast<long>(sizeof header))
+        return refused(why, "shorter than a WAV header");
+    samples = WavSamples{};
+    if (exported_layout(header)) {
+        const std::uint32_t data_size = le::u32(header + 40);
+        const std::int64_t after_header = size - static_cast<std::int64_t>(WavHeader::kSize);
+        if (data_size <= kMaxShortCount || data_size <= after_header) {
+            samples.rate = le::u16(header + 24);
+            samples.data_position = WavHeader::kSize;
+            samples.data_bytes = after_header;
+            samples.count = data_size;
+            samples.as_exported = true;
+            return true;
+        }
+    }
+    if (!named(header, "RIFF") || !named(header + 8, "WAVE")) return refused(why, "not a RIFF WAVE file");
+
+    bool have_format = false, have_data = false;
+    for (std::int64_t at = 12; at + 8 <= size && !(have_format && have_data);) {
+        std::uint8_t chunk[8];
+        if (file.read_at(chunk, sizeof chunk, at) != static_cast<long>(sizeof chunk)) break;
+        const std::uint32_t chunk_size = le::u32(chunk + 4);
+        const std::int64_t body = at + 8;
+        if (!have_format && named(chunk, "fmt ")) {
+            if (chunk_size < 16) return refused(why, "a fmt chunk of " + std::to_string(chunk_size) + " bytes");
+            std::uint8_t fmt[40] = {};
+            const std::size_t wanted = std::min<std::size_t>(sizeof fmt, chunk_size);
+            if (file.read_at(fmt, wanted, body) != static_cast<long>(wanted))
+                return refused(why, "the file ends inside the fmt chunk");
+            if (!read_format(fmt, chunk_size, samples, why)) return false;
+            have_format = true;
+        } else if (!have_data && named(chunk, "data")) {
+            // A data chunk that claims more than the file holds ends with the file.
+            samples.data_position = body;
+            samples.data_bytes = std::min<std::int64_t>(chunk_size, size - body);
+            have_data = true;
+        }
+        at = body + chunk_size + (chunk_size & 1);  // chunks of odd size have a pad byte
+    }
+    if (!have_format) return refused(why, "no fmt chunk");
+    if (!have_data) return refused(why, "no data chunk");
+    samples.count = static_cast<std::uint32_t>(samples.data_bytes / static_cast<std::int64_t>(samples.frame_bytes()));
+    return true;
+}
+
+void mix_to_mono_8(const std::uint8_t* frames, std::size_t frame_count, const WavSamples& samples, std::uint8_t* out) {
+    const std::size_t bytes = static_cast<std::size_t>(samples.bits / 8);
+    const auto channels = static_cast<std::size_t>(samples.channels);
+    for (std::size_t f = 0; f < frame_count; ++f) {
+        const std::uint8_t* frame = frames + f * channels * bytes;
+        double sum = 0;  // in units of full scale
+        for (std::size_t c = 0; c < channels; ++c) {
+            const std::uint8_t* s = frame + c * bytes;
+            switch (samples.bits) {
+                case 8: sum += (s[0] - 128) / 128.0; break;
+                case 16: sum += le::s16(s) / 32768.0; break;
+                case 24: {
+                    const std::int32_t v = static_cast<std::int32_t>(static_cast<std::uint32_t>(s[0]) << 8 |
+                                                                     static_cast<std::uint32_t>(s[1]) << 16 |
+                                                                     static_cast<std::uint32_t>(s[2]) << 24) >> 8;
+                    sum += v / 8388608.0;
+                    break;
+                }
+                default:
+                    if (samples.encoding == WavSamples::Encoding::Float) {
+                        float v;
+                        const std::uint32_t raw = le::u32(s);
+                        std::memcpy(&v, &raw, sizeof v);
+                        if (v == v) sum += std::clamp(static_cast<double>(v), -1.0, 1.0);  // NaN counts as silence
+                    } else {
+                        sum += le::s32(s) / 2147483648.0;
+                    }
+            }
+        }
+        const double level = std::clamp(sum / static_cast<double>(channels) * 128.0, -128.0, 127.0);
+        out[f] = static_cast<std::uint8_t>(std::lround(level) + 128);
+    }
 }
 
 }  // namespace wad

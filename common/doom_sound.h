@@ -1,11 +1,14 @@
 // DOOM sound entries and the WAV files they travel as: the 8-byte sound
 // header (format 3, sample rate, sample count, then unsigned 8-bit samples)
-// and the 44-byte header of an 8-bit mono PCM WAV file, both directions.
+// and the 44-byte header of the 8-bit mono PCM WAV file the exporter writes;
+// the converter reads that layout, and the RIFF chunks and sample formats
+// that sound tools write.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "common/files.h"
 
@@ -18,9 +21,11 @@ struct DoomSoundHeader {
     std::uint16_t rate = 0;    // samples per second, unsigned
     std::uint32_t count = 0;   // samples
 
-    // The header the sound test accepts: format 3 (bytes 0 and 1 are 3, 0)
-    // and a count below 65,536 (bytes 6 and 7 are 0). Nothing otherwise.
-    static std::optional<DoomSoundHeader> decode(const std::uint8_t* bytes);
+    // The header the sound test accepts in an entry of entry_size bytes:
+    // format 3 (bytes 0 and 1 are 3, 0) and a count below 65,536 (bytes 6
+    // and 7 are 0), or a larger count whose samples fit in the entry
+    // (8 + count at most entry_size). Nothing otherwise.
+    static std::optional<DoomSoundHeader> decode(const std::uint8_t* bytes, std::int64_t entry_size);
     // Format 3, the rate and the 32-bit count, little-endian, into 8 bytes.
     void encode(std::uint8_t* bytes) const;
 };
@@ -45,15 +50,42 @@ struct WavHeader {
     // "fmt " chunk of PCM, 1 channel, the rate as sample rate and as bytes
     // per second, block alignment 1, 8 bits, then "data" and the count.
     static std::array<std::uint8_t, kSize> encode(const DoomSoundHeader& sound);
-
-    // The two fields a WAV file is read by, at their fixed offsets: the low
-    // 16 bits of the sample rate (bytes 24-25) and the data size (bytes
-    // 40-43), a signed number as the header holds it. Nothing else of the
-    // 44 bytes is looked at.
-    static WavHeader decode(const std::uint8_t* bytes);
-
-    std::uint16_t rate = 0;
-    std::int32_t data_size = 0;
 };
+
+// Where a WAV file's samples stand and what they are, as the converter
+// reads them.
+struct WavSamples {
+    enum class Encoding { Pcm, Float };
+
+    std::uint16_t rate = 0;  // the sample rate's low 16 bits
+    Encoding encoding = Encoding::Pcm;
+    int channels = 1;
+    int bits = 8;                  // bits per sample as stored: 8, 16, 24 or 32
+    std::int64_t data_position = 0;
+    std::int64_t data_bytes = 0;   // the data chunk, cut at the end of the file
+    std::uint32_t count = 0;       // samples of the sound: whole frames of the data
+    // The layout the exporter writes ("fmt " at byte 12, of 16 bytes,
+    // "data" at byte 36, 8-bit mono PCM): count is the data size at byte 40
+    // and the samples are every byte from 44 to the end, unchanged.
+    bool as_exported = false;
+
+    std::size_t frame_bytes() const { return static_cast<std::size_t>(channels) * static_cast<std::size_t>(bits / 8); }
+};
+
+// Reads a WAV file's layout. The exporter's layout is taken at its fixed
+// offsets (when its data size is at most 65,535 or at most the bytes after
+// the header); any other file must be "RIFF" ... "WAVE", whose chunks are
+// walked (sizes and pad bytes honoured) for the first "fmt " and "data"
+// wherever they stand. Read are PCM of 8 (unsigned), 16, 24 or 32 bits and
+// 32-bit float, any number of channels, also in the extensible form. On
+// refusal returns false and sets why ("mu-law samples (format 7)", "no data
+// chunk"). The file must hold at least 44 bytes.
+bool read_wav_samples(InputFile& file, WavSamples& samples, std::string& why);
+
+// Mixes frame_count whole frames down to unsigned 8-bit mono, one byte per
+// frame into out: the channels are averaged on a common scale (full scale of
+// each format to 128) and rounded half away from zero; 8-bit samples keep
+// their values.
+void mix_to_mono_8(const std::uint8_t* frames, std::size_t frame_count, const WavSamples& samples, std::uint8_t* out);
 
 }  // namespace wad

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "common/little_endian.h"
 
@@ -16,49 +17,136 @@ constexpr std::size_t kShownCyanAt = 3 * BandedImage::kTransparent;
 constexpr int kMaxWidth = 320;
 constexpr int kMaxHeight = 200;
 
-struct PcxSize {
-    int width;
-    int height;
-};
+constexpr std::size_t kPaletteTail = 1 + 768;  // marker byte and 256 colours
 
-// The checks of the header in their fixed order; a size below 1 (an edge
-// beyond the opposite one) is refused as well, so no count derived from it
-// is ever used.
-bool accepted_size(std::span<const std::uint8_t> header, PcxLayout layout, PcxSize& size) {
-    if (header[0] != 10 || header[1] != 5 || header[2] != 1 || header[3] != 8) return false;
-    size.width = static_cast<std::int16_t>(le::s16(&header[8]) - le::s16(&header[4]) + 1);
-    size.height = static_cast<std::int16_t>(le::s16(&header[10]) - le::s16(&header[6]) + 1);
-    if (size.width > kMaxWidth || size.height > kMaxHeight) return false;
-    if (header[65] != 1 || le::u16(&header[68]) != 1) return false;
-    if (layout == PcxLayout::Flat && (size.width != BandedImage::kFlatSide || size.height != BandedImage::kFlatSide))
-        return false;
-    return size.width >= 1 && size.height >= 1;
+// Sets the cause of a refusal; returns false.
+bool refused(std::string& why, std::string cause) {
+    why = std::move(cause);
+    return false;
 }
 
-// Reads run after run from the bytes after the header.
-class RunReader {
-public:
-    explicit RunReader(std::span<const std::uint8_t> data) : data_(data) {}
+std::string plural(int count, const char* word) {
+    return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
 
-    // One run: its length (0 to 63) and value; false at the end of the data.
-    bool next(int& length, std::uint8_t& value) {
-        if (at_ == data_.size()) return false;
-        const std::uint8_t c = data_[at_++];
-        if (c >= kRunFlag) {
-            if (at_ == data_.size()) return false;
-            length = c - kRunFlag;
-            value = data_[at_++];
-        } else {
-            length = 1;
-            value = c;
+// What the header says of the image.
+struct PcxHeaderFields {
+    int width = 0;
+    int height = 0;
+    int bits = 0;
+    int planes = 0;
+    int bytes_per_line = 0;
+    bool encoded = true;
+};
+
+// True for the plane layouts read: 8-bit indices, RGB, RGBA, and up to 16
+// colours in 1, 2 or 4 bits per pixel and up to 4 planes.
+bool readable_layout(int bits, int planes) {
+    if (bits == 8) return planes == 1 || planes == 3 || planes == 4;
+    return (bits == 1 || bits == 2 || bits == 4) && planes >= 1 && bits * planes <= 4;
+}
+
+// The header checks in their fixed order; a size below 1 (an edge beyond the
+// opposite one) is refused as well, so no count derived from it is used.
+bool accepted_header(std::span<const std::uint8_t> header, PcxLayout layout, PcxHeaderFields& fields,
+                     std::string& why) {
+    if (header[0] != 10) return refused(why, "not a PCX image");
+    if (header[1] != 5) return refused(why, "version " + std::to_string(header[1]));
+    if (header[2] > 1) return refused(why, "encoding " + std::to_string(header[2]));
+    fields.encoded = header[2] == 1;
+    fields.bits = header[3];
+    fields.planes = header[65];
+    fields.bytes_per_line = le::u16(&header[66]);
+    fields.width = static_cast<std::int16_t>(le::s16(&header[8]) - le::s16(&header[4]) + 1);
+    fields.height = static_cast<std::int16_t>(le::s16(&header[10]) - le::s16(&header[6]) + 1);
+    if (fields.width > kMaxWidth) return refused(why, std::to_string(fields.width) + " pixels wide, more than 320");
+    if (fields.height > kMaxHeight) return refused(why, std::to_string(fields.height) + " pixels high, more than 200");
+    if (!readable_layout(fields.bits, fields.planes))
+        return refused(why, plural(fields.planes, "colour plane") + " of " + plural(fields.bits, "bit"));
+    if (layout == PcxLayout::Flat && (fields.width != BandedImage::kFlatSide || fields.height != BandedImage::kFlatSide))
+        return refused(why, std::to_string(fields.width) + " x " + std::to_string(fields.height) +
+                     " and no picture header file: a flat is 64 x 64");
+    if (fields.width < 1 || fields.height < 1)
+        return refused(why, "no pixels: " + std::to_string(fields.width) + " x " + std::to_string(fields.height));
+    const int needed = (fields.width * fields.bits + 7) / 8;
+    if (fields.bytes_per_line < needed)
+        return refused(why, plural(fields.bytes_per_line, "byte") + " per line, fewer than " + plural(fields.width, "pixel") +
+                     " need");
+    return true;
+}
+
+// Delivers the decoded bytes after the header line by line: runs of a count
+// byte and a value (encoding 1), or the bytes as they stand (encoding 0).
+class LineReader {
+public:
+    LineReader(std::span<const std::uint8_t> data, bool encoded, PcxLayout layout)
+        : data_(data), encoded_(encoded), running_(layout == PcxLayout::Flat) {}
+
+    // Fills the whole line; false when the data ends first. In a running
+    // sequence the surplus of a run goes on into the next line; otherwise
+    // it is dropped.
+    bool fill(std::uint8_t* line, std::size_t size) {
+        if (!running_) pending_ = 0;
+        std::size_t at = 0;
+        while (at < size) {
+            if (pending_ == 0 && !next_run()) return false;
+            const std::size_t stored = std::min(pending_, size - at);
+            std::memset(line + at, value_, stored);
+            at += stored;
+            pending_ -= stored;
         }
         return true;
     }
 
+    // Where the bytes read so far end, from the start of the data.
+    std::size_t end() const { return at_; }
+
 private:
+    // The next run (a run of length 0 stores nothing); false at the end.
+    bool next_run() {
+        if (at_ == data_.size()) return false;
+        const std::uint8_t c = data_[at_++];
+        if (!encoded_ || c < kRunFlag) {
+            pending_ = 1;
+            value_ = c;
+            return true;
+        }
+        if (at_ == data_.size()) return false;
+        pending_ = c - kRunFlag;
+        value_ = data_[at_++];
+        return true;
+    }
+
     std::span<const std::uint8_t> data_;
+    bool encoded_;
+    bool running_;
     std::size_t at_ = 0;
+    std::size_t pending_ = 0;  // bytes of the current run not yet stored
+    std::uint8_t value_ = 0;
 };
+
+// Pixel x of a line of planes of bits-wide values, most significant bits
+// first; plane p gives the bits p x bits and up of the index.
+std::uint8_t packed_index(const std::uint8_t* line, const PcxHeaderFields& fields, int x) {
+    const int bit = x * fields.bits;
+    const int shift = 8 - fields.bits - bit % 8;
+    const int mask = (1 << fields.bits) - 1;
+    int index = 0;
+    for (int plane = 0; plane < fields.planes; ++plane) {
+        const std::uint8_t byte = line[static_cast<std::size_t>(plane) * fields.bytes_per_line + bit / 8];
+        index |= ((byte >> shift) & mask) << (plane * fields.bits);
+    }
+    return static_cast<std::uint8_t>(index);
+}
+
+// The palette after the rows: the marker byte 769 bytes before the end of
+// the file, at or after the end of the rows. Empty when there is none.
+std::vector<std::uint8_t> palette_after_rows(std::span<const std::uint8_t> file, std::size_t rows_end) {
+    if (file.size() < kPaletteTail || file.size() - kPaletteTail < rows_end) return {};
+    const std::size_t marker = file.size() - kPaletteTail;
+    if (file[marker] != kPcxPaletteMarker) return {};
+    return std::vector<std::uint8_t>(file.begin() + static_cast<std::ptrdiff_t>(marker + 1), file.end());
+}
 
 }  // namespace
 
@@ -131,47 +219,42 @@ std::vector<std::uint8_t> encode_pcx(const BandedImage& image, const Palette& pa
     return bytes;
 }
 
-bool decode_pcx(std::span<const std::uint8_t> file, PcxLayout layout, BandedImage& image) {
-    if (file.size() < kPcxHeaderSize) return false;
-    PcxSize size{};
-    if (!accepted_size(file.first(kPcxHeaderSize), layout, size)) return false;
-    RunReader runs(file.subspan(kPcxHeaderSize));
+bool decode_pcx(std::span<const std::uint8_t> file, PcxLayout layout, PcxImage& image, std::string& why) {
+    if (file.size() < kPcxHeaderSize) return refused(why, "shorter than a PCX header");
+    PcxHeaderFields fields;
+    if (!accepted_header(file.first(kPcxHeaderSize), layout, fields, why)) return false;
 
-    if (layout == PcxLayout::Flat) {
-        // The block is filled in one running sequence: a run past the end of
-        // a row goes on at the start of the next, and nothing lands past the
-        // block's last byte.
-        image.set_up_flat();
-        std::uint8_t* block = image.row(0);
-        const int block_size = BandedImage::kFlatSide * BandedImage::kFlatSide;
-        int filled = 0;
-        for (int row = 0; row < size.height; ++row) {
-            for (int column = 0; column < size.width;) {
-                int length = 0;
-                std::uint8_t value = 0;
-                if (!runs.next(length, value)) return false;
-                const int stored = std::min(length, block_size - filled);
-                std::memset(block + filled, value, static_cast<std::size_t>(stored));
-                filled += stored;
-                column += length;
-            }
+    image.width = fields.width;
+    image.height = fields.height;
+    image.channels = fields.bits == 8 ? fields.planes : 1;
+    image.bits_per_index = fields.bits == 8 ? 8 : fields.bits * fields.planes;
+    const auto width = static_cast<std::size_t>(fields.width);
+    const auto channels = static_cast<std::size_t>(image.channels);
+    const auto bytes_per_line = static_cast<std::size_t>(fields.bytes_per_line);
+    image.pixels.resize(width * static_cast<std::size_t>(fields.height) * channels);
+    image.palette.clear();
+
+    LineReader lines(file.subspan(kPcxHeaderSize), fields.encoded, layout);
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(fields.planes) * bytes_per_line);
+    for (int row = 0; row < fields.height; ++row) {
+        if (!lines.fill(line.data(), line.size())) return refused(why, "the file ends inside the image");
+        std::uint8_t* out = image.pixels.data() + static_cast<std::size_t>(row) * width * channels;
+        if (fields.bits == 8) {
+            // Plane by plane: indices, or the red, green, blue, alpha bytes.
+            for (std::size_t plane = 0; plane < channels; ++plane)
+                for (std::size_t x = 0; x < width; ++x) out[x * channels + plane] = line[plane * bytes_per_line + x];
+        } else {
+            for (int x = 0; x < fields.width; ++x) out[x] = packed_index(line.data(), fields, x);
         }
-        return true;
     }
 
-    // A picture row starts afresh at its first column: surplus pixels of a
-    // run past the row's end are lost.
-    image.set_up_unfilled(size.width, size.height);
-    for (int row = 0; row < size.height; ++row) {
-        std::uint8_t* pixels = image.row(row);
-        for (int column = 0; column < size.width;) {
-            int length = 0;
-            std::uint8_t value = 0;
-            if (!runs.next(length, value)) return false;
-            const int stored = std::min(length, size.width - column);
-            std::memset(pixels + column, value, static_cast<std::size_t>(stored));
-            column += length;
-        }
+    const std::size_t rows_end = kPcxHeaderSize + lines.end();
+    if (image.channels == 1) image.palette = palette_after_rows(file, rows_end);
+    if (image.bits_per_index < 8) {
+        // The header's 16 colours, unless a 256-colour palette follows the rows.
+        const std::size_t colours = std::size_t{1} << image.bits_per_index;
+        if (image.palette.empty()) image.palette.assign(file.begin() + 16, file.begin() + 16 + 48);
+        image.palette.resize(3 * colours);
     }
     return true;
 }

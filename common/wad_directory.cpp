@@ -18,7 +18,10 @@ constexpr std::size_t kRecordsPerBlock = 2048;
 }
 
 DirectoryWalk::DirectoryWalk(InputFile& archive, const WadHeader& header)
-    : archive_(archive), entry_count_(header.entry_count), next_offset_(header.directory_position) {
+    : archive_(archive),
+      entry_count_(header.entry_count),
+      directory_position_(header.directory_position),
+      next_offset_(header.directory_position) {
     if (next_offset_ < 0 && entry_count_ > 0) ended_ = truncated_ = true;
 }
 
@@ -47,6 +50,17 @@ std::optional<WadEntry> DirectoryWalk::next() {
         return std::nullopt;
     }
     ++index_;
+    return entry;
+}
+
+std::optional<WadEntry> DirectoryWalk::peek(std::int32_t ahead) {
+    const std::int64_t index = static_cast<std::int64_t>(index_) - 1 + ahead;
+    if (index < 0 || index >= entry_count_ || directory_position_ < 0) return std::nullopt;
+    std::uint8_t bytes[WadEntry::kSize];
+    const std::int64_t at = directory_position_ + index * static_cast<std::int64_t>(WadEntry::kSize);
+    if (archive_.read_at(bytes, sizeof bytes, at) != static_cast<long>(sizeof bytes)) return std::nullopt;
+    WadEntry entry = WadEntry::decode(bytes);
+    if (entry.name.empty()) return std::nullopt;
     return entry;
 }
 

@@ -25,6 +25,11 @@ public:
     // record.
     std::optional<WadEntry> next();
 
+    // The record `ahead` places after the one next() returned last, read at
+    // its own position without moving the walk; nothing where next() would
+    // have ended.
+    std::optional<WadEntry> peek(std::int32_t ahead);
+
     // Index of the record that next() returned last.
     std::int32_t index() const { return index_ - 1; }
 
@@ -37,6 +42,7 @@ private:
 
     InputFile& archive_;
     std::int32_t entry_count_;
+    std::int64_t directory_position_;
     std::int64_t next_offset_;  // file offset of the first record not yet buffered
     std::int32_t index_ = 0;    // records handed out so far
     std::vector<std::uint8_t> block_;

@@ -51,10 +51,4 @@ void WadEntry::encode(std::uint8_t* bytes) const {
     std::memcpy(bytes + 8, name.field.data(), 8);
 }
 
-namespace wad_names {
-bool is_map_section(std::string_view name) {
-    return std::find(kMapSections.begin(), kMapSections.end(), name) != kMapSections.end();
-}
-}  // namespace wad_names
-
 }  // namespace wad

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/wad_records.h"
+#include "common/map_format.h"
 #include "fuzz/fuzz_archive.h"
 #include "fuzz/fuzz_sandbox.h"
 #include "wadout/wadout.h"
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t k = 0; k < 10; ++k) {
         const std::size_t want = k < table ? data[k] * 4u + 1 : 0;
         const std::size_t take = std::min(want, size - at);
-        entries.emplace_back(std::string(wad_names::kMapSections[k]),
+        entries.emplace_back(std::string(kMapSectionFormats[k].name),
                              std::string(reinterpret_cast<const char*>(data + at), take));
         at += take;
     }

@@ -9,8 +9,9 @@
 namespace wad::rawgen {
 
 std::optional<ConvertibleName> convertible_name(const std::string& name) {
-    static constexpr std::array<std::pair<const char*, InputKind>, 4> kTable{{
+    static constexpr std::array<std::pair<const char*, InputKind>, 5> kTable{{
         {"PCX", InputKind::Pcx},
+        {"PNG", InputKind::Png},
         {"WAV", InputKind::Wav},
         {"MAP", InputKind::Map},
         {"MUS", InputKind::Mus},

@@ -1,5 +1,5 @@
 // Which converter a directory entry goes to: the name is split at its first
-// '.', and the extension after it is matched against PCX, WAV, MAP and MUS
+// '.', and the extension after it is matched against PCX, PNG, WAV, MAP and MUS
 // without regard to case.
 #pragma once
 
@@ -11,7 +11,7 @@
 
 namespace wad::rawgen {
 
-enum class InputKind { Pcx, Wav, Map, Mus };
+enum class InputKind { Pcx, Png, Wav, Map, Mus };
 
 struct ConvertibleName {
     InputKind kind;

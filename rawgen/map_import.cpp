@@ -8,9 +8,8 @@
 
 #include "common/failure.h"
 #include "common/little_endian.h"
+#include "common/map_format.h"
 #include "rawgen/conversion_files.h"
-#include "rawgen/map_fields.h"
-#include "rawgen/map_sections.h"
 #include "rawgen/scan_data_string.h"
 
 namespace wad::rawgen {
@@ -18,13 +17,12 @@ namespace wad::rawgen {
 namespace {
 
 constexpr std::size_t kLineChars = 499;
-constexpr std::size_t kTableSize = 8 * kMapSlots;
 
-// A hex digit's value: 'A' to 'F' give 10 to 15, every other character its
-// code minus that of '0'.
-int hex_value(unsigned char c) { return c >= 'A' && c <= 'F' ? c - 'A' + 10 : c - '0'; }
-
-bool is_visible(unsigned char c) { return c >= 33 && c <= 127; }
+// The line printed when a section has been read, by slot.
+constexpr std::array<const char*, kMapSlots> kSectionMessages = {
+    "THINGS : %ld bytes\n", "LINEDEFS : %ld bytes\n", "SIDEDEFS : %ld bytes\n", "VERTEXES: %ld bytes\n",
+    "SEGS: %ld bytes\n",    "SSECTORS: %ld bytes\n",  "NODES: %ld bytes\n",     "SECTORS : %ld bytes\n",
+    "REJECT : %ld bytes\n", "BLOCKMAP : %ld bytes\n"};
 
 class MapConversion {
 public:
@@ -33,26 +31,24 @@ public:
 
     // False, with the message printed, when the text is refused.
     bool run() {
-        const std::array<std::uint8_t, kTableSize> zeros{};
+        const std::array<std::uint8_t, MapSectionTable::kSize> zeros{};
         out_.write(zeros.data(), zeros.size());
-        length_ = kTableSize;
+        length_ = MapSectionTable::kSize;
         if (!advance()) return ends_early();
         for (;;) {
             bool matched = false;
-            for (const MapSection& section : kMapSections) {
-                if (!current_.starts_with(section.header)) continue;
+            for (const MapSectionFormat& section : kMapSectionFormats) {
+                if (!current_.starts_with(section.header())) continue;
                 matched = true;
-                if (!read_section(section)) return ends_early();
+                const bool hex = section.hex_lines() || is_hex_form_header(current_, section);
+                if (!read_section(section, hex)) return ends_early();
             }
             if (current_.starts_with(kMapEnd)) break;
             // A line no header matched would be tested again and again.
             if (!matched) return refuse_line();
         }
-        std::array<std::uint8_t, kTableSize> table{};
-        for (int slot = 0; slot < kMapSlots; ++slot) {
-            le::put32(&table[4 * slot], positions_[slot]);
-            le::put32(&table[4 * (kMapSlots + slot)], lengths_[slot]);
-        }
+        std::array<std::uint8_t, MapSectionTable::kSize> table{};
+        table_.encode(table.data());
         out_.seek(0);
         out_.write(table.data(), table.size());
         return true;
@@ -64,39 +60,38 @@ private:
         return lines_.read_line(kLineChars, current_);
     }
 
-    // Reads the section's lines up to the next line that begins with '[';
-    // false when the text ends first.
-    bool read_section(const MapSection& section) {
+    // Reads the section's lines, records or hex lines, up to the next line
+    // that begins with '['; false when the text ends first.
+    bool read_section(const MapSectionFormat& section, bool hex) {
         const std::uint32_t position = length_;
         std::uint32_t count = 0;
         for (;;) {
             if (!advance()) return false;
             if (!current_.empty() && current_[0] == '[') break;
-            count += section.letters.empty() ? write_hex_line() : write_record(section);
+            count += hex ? write_hex_line() : write_record(section);
         }
-        positions_[section.slot] = position;
-        lengths_[section.slot] = count;
-        console_.print(section.message, static_cast<long>(count));
+        table_.positions[section.slot] = position;
+        table_.lengths[section.slot] = count;
+        console_.print(kSectionMessages[section.slot], static_cast<long>(count));
         return true;
     }
 
-    std::uint32_t write_record(const MapSection& section) {
+    std::uint32_t write_record(const MapSectionFormat& section) {
         scan_data_string(current_, section.letters, fields_);
-        // The largest record (NODES) is 28 bytes; a name field takes 8.
-        std::uint8_t record[8 * 14];
+        // The largest record (NODES) is 28 bytes.
+        std::uint8_t record[32];
         std::size_t size = 0;
         for (std::size_t i = 0; i < fields_.size(); ++i) {
-            if (section.letters[i] == 'd') {
+            const char letter = section.letters[i];
+            if (letter == 'd') {
                 le::put16(record + size, static_cast<std::uint16_t>(fields_[i].number));
-                size += 2;
-            } else if (section.texts == SectionText::Attributes) {
+            } else if (letter == 'a') {
                 le::put16(record + size, attribute_bits(fields_[i].text));
-                size += 2;
             } else {
                 const auto name = name_field(fields_[i].text);
                 std::memcpy(record + size, name.data(), name.size());
-                size += name.size();
             }
+            size += map_field_size(letter);
         }
         return emit(record, size);
     }
@@ -132,29 +127,10 @@ private:
     std::string current_;
     std::vector<ScannedField> fields_;  // the scanner's results, kept from line to line
     std::uint32_t length_ = 0;
-    std::array<std::uint32_t, kMapSlots> positions_{};
-    std::array<std::uint32_t, kMapSlots> lengths_{};
+    MapSectionTable table_;
 };
 
 }  // namespace
-
-std::vector<std::uint8_t> hex_line_bytes(std::string_view line) {
-    std::vector<std::uint8_t> bytes;
-    line = line.substr(0, line.find('\0'));
-    // A line that begins with a space, a control character or a code of 128
-    // or more is skipped.
-    if (line.empty() || !is_visible(static_cast<unsigned char>(line[0]))) return bytes;
-    std::size_t i = 0;
-    // An unpaired last digit (no visible character after it) is dropped.
-    while (i + 1 < line.size() && is_visible(static_cast<unsigned char>(line[i])) &&
-           is_visible(static_cast<unsigned char>(line[i + 1]))) {
-        const int value = hex_value(static_cast<unsigned char>(line[i])) * 16 +
-                          hex_value(static_cast<unsigned char>(line[i + 1]));
-        bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
-        i += 2;
-    }
-    return bytes;
-}
 
 bool import_map(const ConvertibleName& name, Console& console) {
     ConversionFiles files = open_conversion_files(name, console, "Can't open files.");

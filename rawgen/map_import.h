@@ -3,9 +3,6 @@
 // sections' records, written to base + ".DRI".
 #pragma once
 
-#include <string_view>
-#include <vector>
-
 #include "common/console.h"
 #include "rawgen/convertible_name.h"
 
@@ -15,9 +12,5 @@ namespace wad::rawgen {
 // (it ends before "[END]", or holds a line where a section header is due
 // that is no header). A record line with too few fields throws.
 bool import_map(const ConvertibleName& name, Console& console);
-
-// The bytes of one hexadecimal line of BLOCKMAP or REJECT (empty for a line
-// that is skipped).
-std::vector<std::uint8_t> hex_line_bytes(std::string_view line);
 
 }  // namespace wad::rawgen

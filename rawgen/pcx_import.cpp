@@ -5,51 +5,18 @@
 #include <optional>
 #include <string>
 
-#include "common/ascii_case.h"
+#include "common/colour_mapping.h"
+#include "common/doom_picture.h"
 #include "common/failure.h"
 #include "common/pcx_format.h"
 #include "rawgen/conversion_files.h"
 #include "rawgen/padding.h"
-#include "rawgen/picture_encoder.h"
-#include "rawgen/scan_data_string.h"
+#include "rawgen/pcx_colours.h"
+#include "rawgen/picture_header_file.h"
 
 namespace wad::rawgen {
 
 namespace {
-
-constexpr std::size_t kHeaderLineChars = 99;
-
-// The picture header file under any case of its extension, as the listing
-// holds it: wadout writes ".dgh", and ".DGH" is the spelling of upper-case
-// file names; those two are tried first, then the others in sorted order.
-std::optional<InputFile> open_picture_header(const std::string& base, const DirectoryListing& listing) {
-    const std::string prefix = base + ".";
-    auto named = [&](const std::string& extension) {
-        const std::string name = prefix + extension;
-        const auto at = std::lower_bound(listing.begin(), listing.end(), platform::DirectoryEntry{name});
-        return at != listing.end() && at->name == name && !at->is_directory;
-    };
-    for (const char* extension : {"DGH", "dgh"})
-        if (named(extension)) return InputFile::open(prefix + extension);
-    for (auto at = std::lower_bound(listing.begin(), listing.end(), platform::DirectoryEntry{prefix});
-         at != listing.end() && at->name.compare(0, prefix.size(), prefix) == 0; ++at) {
-        if (!at->is_directory && equal_ignoring_ascii_case(at->name.substr(prefix.size()), "dgh"))
-            return InputFile::open(at->name);
-    }
-    return std::nullopt;
-}
-
-// The offsets from the picture header file's first line, or nothing when
-// there is no such file (flat mode). An empty file is scanned as an empty
-// line and so ends with the scanning error.
-std::optional<PictureOffsets> read_picture_header(const std::string& base, const DirectoryListing& listing) {
-    auto file = open_picture_header(base, listing);
-    if (!file) return std::nullopt;
-    std::string line;
-    file->read_line(kHeaderLineChars, line);
-    const auto fields = scan_data_string(line, "dddd");
-    return PictureOffsets{fields[2].number, fields[3].number};
-}
 
 // The whole image file; PCX images are small, and the palette stands at the
 // end of the file.
@@ -65,6 +32,18 @@ std::vector<std::uint8_t> read_whole(InputFile& file) {
     }
 }
 
+// The indices, rows top first, as a picture's bands or a flat's block.
+void image_from_indices(int width, int height, const std::vector<std::uint8_t>& pixels, bool picture,
+                        BandedImage& image) {
+    if (picture)
+        image.set_up_unfilled(width, height);
+    else
+        image.set_up_flat();
+    const auto row_size = static_cast<std::size_t>(width);
+    for (int row = 0; row < height; ++row)
+        std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(row * row_size), row_size, image.row(row));
+}
+
 }  // namespace
 
 bool import_pcx(const ConvertibleName& name, const DirectoryListing& listing, Console& console) {
@@ -72,17 +51,24 @@ bool import_pcx(const ConvertibleName& name, const DirectoryListing& listing, Co
     ConversionFiles files = open_conversion_files(name, console, "Can't convert.");
 
     BandedImage image;
-    const std::vector<std::uint8_t> pcx = read_whole(files.input);
-    if (!decode_pcx(pcx, offsets ? PcxLayout::Picture : PcxLayout::Flat, image)) {
-        console.print("Can't convert PCX file.\n");
-        return false;
+    PcxIndices indices;
+    std::string why;
+    {
+        PcxImage decoded;
+        const std::vector<std::uint8_t> pcx = read_whole(files.input);
+        if (!decode_pcx(pcx, offsets ? PcxLayout::Picture : PcxLayout::Flat, decoded, why) ||
+            !pcx_palette_indices(decoded, indices, why)) {
+            console.print("Can't convert PCX file. (%s)\n", why.c_str());
+            return false;
+        }
+        image_from_indices(decoded.width, decoded.height, indices.pixels, offsets.has_value(), image);
     }
     const std::vector<std::uint8_t> data = offsets ? encode_picture(image, *offsets) : encode_flat(image);
     image.release();
     files.output.out().write(data.data(), data.size());
     const std::int64_t length = pad_to_four(files.output.out(), static_cast<std::int64_t>(data.size()));
     files.output.commit();
-    console.print("Wrote %ld bytes.\n", static_cast<long>(length));
+    console.print("%sWrote %ld bytes.\n", nearest_colour_note(indices.nearest_pixels).c_str(), static_cast<long>(length));
     return true;
 }
 

@@ -1,5 +1,5 @@
 // The converter's driver: banner and confirmation, one sorted walk of the
-// current directory, and the hand-over of each PCX, WAV, MAP and MUS file
+// current directory, and the hand-over of each PCX, PNG, WAV, MAP and MUS file
 // to its converter. The exit status is 1 when any file was refused.
 #include "rawgen/rawgen.h"
 
@@ -9,6 +9,7 @@
 #include "rawgen/convertible_name.h"
 #include "rawgen/map_import.h"
 #include "rawgen/pcx_import.h"
+#include "rawgen/png_import.h"
 #include "rawgen/sound_import.h"
 
 namespace wad::rawgen {
@@ -26,6 +27,7 @@ bool confirmed(Console& console) {
 bool convert(const ConvertibleName& name, const DirectoryListing& listing, Console& console) {
     switch (name.kind) {
         case InputKind::Pcx: return import_pcx(name, listing, console);
+        case InputKind::Png: return import_png(name, listing, console);
         case InputKind::Wav: return import_wav(name, console);
         case InputKind::Map: return import_map(name, console);
         case InputKind::Mus: return import_mus(name, console);

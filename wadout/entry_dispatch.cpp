@@ -15,9 +15,8 @@ bool begins_with(const std::string& name, const char* two) { return name.compare
 void dispatch_entry(const EntryExport& entry, const Sections& sections) {
     if (!entry.settings.convert) return export_raw(entry);
     if (sections.flat) return export_flat(entry);
-    PictureSize size;
     if (sections.patch || sections.sprite) {
-        if (picture_test(entry.archive, entry.record.position, size)) return export_picture(entry, size);
+        if (const auto picture = picture_test(entry.archive, entry.record)) return export_picture(entry, *picture);
         return export_raw(entry);
     }
     if (begins_with(entry.entry_name, "DS")) {
@@ -25,7 +24,7 @@ void dispatch_entry(const EntryExport& entry, const Sections& sections) {
             return export_sound(entry, *sound);
     }
     if (begins_with(entry.entry_name, "D_")) return export_music(entry);
-    if (picture_test(entry.archive, entry.record.position, size)) return export_picture(entry, size);
+    if (const auto picture = picture_test(entry.archive, entry.record)) return export_picture(entry, *picture);
     export_raw(entry);
 }
 

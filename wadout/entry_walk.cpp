@@ -2,10 +2,13 @@
 // entry the settings select; ends early for a single named entry.
 #include "wadout/entry_walk.h"
 
+#include <algorithm>
 #include <optional>
 #include <unordered_set>
+#include <vector>
 
 #include "common/failure.h"
+#include "common/map_format.h"
 #include "common/wad_directory.h"
 #include "wadout/entry_dispatch.h"
 #include "wadout/map_export.h"
@@ -48,8 +51,10 @@ private:
     // Without -m and without a batch list the walk ends at the first find.
     bool single_find_done() const { return found_ && !settings_.match && !settings_.batch_run; }
     void export_entry(const WadEntry& entry, const std::string& name);
+    std::vector<std::string> trailing_map_entries(const WadEntry& first);
 
     InputFile& archive_;
+    DirectoryWalk* walk_ = nullptr;  // the walk of run()
     const ExportSettings& settings_;
     Console& console_;
     RunOutputs& outputs_;
@@ -64,6 +69,7 @@ private:
 
 bool EntryWalk::run(const WadHeader& header) {
     DirectoryWalk walk(archive_, header);
+    walk_ = &walk;
     while (const auto entry = walk.next()) {
         if (map_ && handle_in_map(*entry) == Step::stop) break;
         if (map_) continue;  // the entry was a section of the open map
@@ -82,11 +88,11 @@ bool EntryWalk::run(const WadHeader& header) {
 // A map entry becomes a section of the open map; any other entry ends the
 // map, and then the walk too unless a batch list is being worked through.
 EntryWalk::Step EntryWalk::handle_in_map(const WadEntry& entry) {
-    if (wad_names::is_map_section(entry.name.text())) {
+    if (find_map_section(entry.name.text())) {
         map_->write_section(archive_, entry);
         return Step::next;
     }
-    map_->finish();
+    map_->finish(trailing_map_entries(entry));
     map_.reset();
     return settings_.batch_run ? Step::next : Step::stop;
 }
@@ -94,7 +100,7 @@ EntryWalk::Step EntryWalk::handle_in_map(const WadEntry& entry) {
 // The sections of a refused map are passed over as an open map's would be
 // written; the first other entry ends it the same way.
 EntryWalk::Step EntryWalk::pass_over_refused_map(const WadEntry& entry) {
-    if (wad_names::is_map_section(entry.name.text())) return Step::next;
+    if (find_map_section(entry.name.text())) return Step::next;
     passing_over_map_ = false;
     return settings_.batch_run ? Step::next : Step::stop;
 }
@@ -116,6 +122,20 @@ void EntryWalk::begin_map(const WadEntry& things) {
         return;
     }
     map_->write_section(archive_, things);
+}
+
+// The entries of a Hexen-format map from the one that ended the map on.
+std::vector<std::string> EntryWalk::trailing_map_entries(const WadEntry& first) {
+    std::vector<std::string> names;
+    std::optional<WadEntry> entry = first;
+    for (std::int32_t ahead = 1; entry; ++ahead) {
+        const std::string name = entry->name.text();
+        if (std::find(kMapTrailingEntries.begin(), kMapTrailingEntries.end(), name) == kMapTrailingEntries.end())
+            break;
+        names.push_back(name);
+        entry = walk_->peek(ahead);
+    }
+    return names;
 }
 
 EntryWalk::Step EntryWalk::handle(const WadEntry& entry, std::int32_t index) {
@@ -142,13 +162,31 @@ EntryWalk::Step EntryWalk::handle(const WadEntry& entry, std::int32_t index) {
     return single_find_done() ? Step::stop : Step::next;
 }
 
+// Markers by exact name, the IWAD's and the PWAD's: P_START or PP_START
+// opens the patch section, P_END or PP_END closes it; F_/FF_ flats; S_/SS_
+// sprites. Any opening marker opens and any closing marker closes, so
+// FF_START ... F_END is a flat section.
 bool EntryWalk::switch_section(const std::string& name) {
     using namespace wad_names;
-    if (name == kPatchStart || name == kPatchEnd) sections_.patch = name == kPatchStart;
-    else if (name == kFlatStart || name == kFlatEnd) sections_.flat = name == kFlatStart;
-    else if (name == kSpriteStart || name == kSpriteEnd) sections_.sprite = name == kSpriteStart;
-    else return false;
-    return true;
+    struct Marker {
+        std::string_view name;
+        bool Sections::*section;
+        bool opens;
+    };
+    static constexpr Marker kMarkers[] = {
+        {kPatchStart, &Sections::patch, true},   {kPwadPatchStart, &Sections::patch, true},
+        {kPatchEnd, &Sections::patch, false},    {kPwadPatchEnd, &Sections::patch, false},
+        {kFlatStart, &Sections::flat, true},     {kPwadFlatStart, &Sections::flat, true},
+        {kFlatEnd, &Sections::flat, false},      {kPwadFlatEnd, &Sections::flat, false},
+        {kSpriteStart, &Sections::sprite, true}, {kPwadSpriteStart, &Sections::sprite, true},
+        {kSpriteEnd, &Sections::sprite, false},  {kPwadSpriteEnd, &Sections::sprite, false},
+    };
+    for (const Marker& marker : kMarkers) {
+        if (name != marker.name) continue;
+        sections_.*marker.section = marker.opens;
+        return true;
+    }
+    return false;
 }
 
 bool EntryWalk::selected_as_map(const std::string& name) const {

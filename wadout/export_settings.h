@@ -12,6 +12,7 @@ struct ExportSettings {
     bool quiet = false;             // -q
     bool keep_transparent = false;  // -t
     bool convert = false;           // -c
+    bool png = false;               // -p: pictures and flats as PNG, not PCX
     bool match = false;             // -m
     bool list = false;              // -l
     std::string listing_file;       // text after -l; empty: the screen

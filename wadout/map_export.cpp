@@ -39,7 +39,9 @@ MapExport::MapExport(const std::string& marker_name, const ExportSettings& setti
 void MapExport::write_section(InputFile& archive, const WadEntry& entry) {
     const std::string name = entry.name.text();
     archive.seek(entry.position);
-    if (!write_map_section(name, archive, entry.size, file_)) {
+    const MapSectionFormat* section = find_map_section(name);
+    if (!section) return;
+    if (!write_map_section(*section, archive, entry.size, file_)) {
         file_.close();
         throw Failure(past_end_message(EntryExport{archive, entry, name, settings_, console_, outputs_}));
     }
@@ -47,10 +49,14 @@ void MapExport::write_section(InputFile& archive, const WadEntry& entry) {
     console_.print("Wrote %s (%ld bytes)\n", name.c_str(), static_cast<long>(entry.size));
 }
 
-void MapExport::finish() {
+void MapExport::finish(const std::vector<std::string>& left_out) {
     file_.write_text("[END]\r\n");
     file_.close();
     console_.print("Generated map file %s.\n", file_name_.c_str());
+    if (left_out.empty()) return;
+    std::string names;
+    for (const auto& name : left_out) names += (names.empty() ? "" : ", ") + name;
+    console_.print("Not taken into %s: %s (export them by name)\n", file_name_.c_str(), names.c_str());
 }
 
 }  // namespace wad::wadout

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "common/console.h"
 #include "common/files.h"
@@ -27,8 +28,9 @@ public:
     // the entry.
     void write_section(InputFile& archive, const WadEntry& entry);
 
-    // Writes "[END]", closes the file and reports it.
-    void finish();
+    // Writes "[END]", closes the file and reports it, naming on a line of
+    // its own the entries after the map that the text map does not hold.
+    void finish(const std::vector<std::string>& left_out = {});
 
 private:
     std::string file_name_;

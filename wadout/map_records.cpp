@@ -14,12 +14,6 @@ namespace {
 
 constexpr std::size_t kTextBlock = 1 << 15;  // text is written out in blocks of about this size
 constexpr std::size_t kReadBlock = 1 << 15;  // bytes of an entry read at a time (at most)
-constexpr std::size_t kHexPerLine = 32;
-
-// Sixteen '0'/'1' characters for the flags, bit 15 first.
-void put_attributes(char* out, std::uint16_t flags) {
-    for (unsigned mask = 0x8000; mask != 0; mask >>= 1) *out++ = (flags & mask) ? '1' : '0';
-}
 
 // Collects text lines and writes them to the file in blocks.
 class LineSink {
@@ -74,7 +68,7 @@ public:
         return *this;
     }
     Line& attributes(std::uint16_t flags) {
-        put_attributes(text_.data() + size_, flags);
+        put_attribute_string(text_.data() + size_, flags);
         size_ += 16;
         return *this;
     }
@@ -92,76 +86,20 @@ private:
     int size_ = 0;
 };
 
-int field(const std::uint8_t* record, int index) { return le::s16(record + 2 * index); }
-
-// Fields after the first are preceded by ", ".
-void numbers(Line& line, const std::uint8_t* record, int first, int count) {
-    for (int i = first; i < first + count; ++i) {
-        if (line.size() > 0) line.text(", ");
-        line.number(field(record, i));
+// One record's line by the section's field letters: numbers as "%6d",
+// attribute strings, names as "%-8s", joined by ", ". In THINGS the TYPE
+// field follows its comma without a blank (",% 6d"), still 6 characters.
+void record_line(const MapSectionFormat& section, const std::uint8_t* record, Line& line) {
+    const bool things = section.slot == 0;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < section.letters.size(); ++i) {
+        if (i > 0) line.text(things && i == 3 ? "," : ", ");
+        const char letter = section.letters[i];
+        if (letter == 'n') line.texture(record + at);
+        else if (letter == 'a') line.attributes(le::u16(record + at));
+        else line.number(le::s16(record + at));
+        at += map_field_size(letter);
     }
-}
-
-void things_line(const std::uint8_t* r, Line& line) {
-    // TYPE follows its comma without a blank (",% 6d"): still 6 characters.
-    numbers(line, r, 0, 3);
-    line.text(",").number(field(r, 3)).text(", ").attributes(le::u16(r + 8));
-}
-
-void linedefs_line(const std::uint8_t* r, Line& line) {
-    numbers(line, r, 0, 2);
-    line.text(", ").attributes(le::u16(r + 4));
-    numbers(line, r, 3, 4);
-}
-
-void sidedefs_line(const std::uint8_t* r, Line& line) {
-    numbers(line, r, 0, 2);
-    line.text(", ").texture(r + 4).text(", ").texture(r + 12).text(", ").texture(r + 20);
-    numbers(line, r, 14, 1);
-}
-
-void vertexes_line(const std::uint8_t* r, Line& line) { numbers(line, r, 0, 2); }
-
-void segs_line(const std::uint8_t* r, Line& line) { numbers(line, r, 0, 6); }
-
-void nodes_line(const std::uint8_t* r, Line& line) { numbers(line, r, 0, 14); }
-
-void sectors_line(const std::uint8_t* r, Line& line) {
-    numbers(line, r, 0, 2);
-    line.text(", ").texture(r + 4).text(", ").texture(r + 12);
-    numbers(line, r, 10, 3);
-}
-
-struct SectionFormat {
-    std::string_view name;
-    const char* header;
-    std::size_t record_size;         // 0: hex lines
-    void (*format)(const std::uint8_t*, Line&);
-};
-
-constexpr std::array<SectionFormat, 10> kSections = {{
-    {"THINGS", "[THINGS] FORMAT: X, Y, ANGLE, TYPE, ATTRIBUTES", 10, things_line},
-    {"LINEDEFS", "[LINEDEFS] FORMAT: FROM VERTEX, TO VERTEX, ATTRIBUTES, TYPE, TAG, RIGHT SIDEDEF, LEFT SIDEDEF", 14,
-     linedefs_line},
-    {"SIDEDEFS", "[SIDEDEFS] FORMAT: X, Y, UPPER TEXTURE, LOWER TEXTURE, FULL TEXTURE, FACING SECTOR", 30,
-     sidedefs_line},
-    {"VERTEXES", "[VERTEXES] FORMAT: X, Y", 4, vertexes_line},
-    {"SEGS", "[SEGS] FORMAT: FROM VERTEX, TO VERTEX, ANGLE, LINEDEF, DIRECTION, OFFSET", 12, segs_line},
-    {"SSECTORS", "[SSECTORS] FORMAT: SEG COUNT, SEG START", 4, vertexes_line},
-    {"NODES",
-     "[NODES] FORMAT: X, Y, DX, DY, RIGHT: Y_UPP,Y_LOW,X_LOW,X_UPP LEFT: Y_UPP,Y_LOW,X_LOW,X_UPP, RT_CHILD,LF_CHILD",
-     28, nodes_line},
-    {"SECTORS",
-     "[SECTORS] FORMAT: FLOOR HEIGHT, CEILING HEIGHT, FLOOR TEXTURE, CEILING TEXTURE, BRIGHTNESS, SPECIAL, TAG", 26,
-     sectors_line},
-    {"REJECT", "[REJECT]", 0, nullptr},
-    {"BLOCKMAP", "[BLOCKMAP]", 0, nullptr},
-}};
-
-const SectionFormat* find_section(std::string_view name) {
-    for (const auto& section : kSections)
-        if (section.name == name) return &section;
-    return nullptr;
 }
 
 // Reads `count` bytes in blocks of a multiple of `unit` bytes and hands each
@@ -180,15 +118,14 @@ bool read_blocks(InputFile& archive, std::int64_t count, std::size_t unit, Use&&
     return true;
 }
 
-bool write_records(const SectionFormat& section, InputFile& archive, std::int32_t size, LineSink& sink) {
+// The section's size is a whole number of records.
+bool write_records(const MapSectionFormat& section, InputFile& archive, std::int32_t size, LineSink& sink) {
     const std::size_t record = section.record_size;
-    const std::int64_t whole = static_cast<std::int64_t>(size) / static_cast<std::int64_t>(record) *
-                               static_cast<std::int64_t>(record);
     Line line;
-    return read_blocks(archive, whole, record, [&](const std::uint8_t* bytes, std::size_t count) {
+    return read_blocks(archive, size, record, [&](const std::uint8_t* bytes, std::size_t count) {
         for (std::size_t at = 0; at + record <= count; at += record) {
             line.clear();
-            section.format(bytes + at, line);
+            record_line(section, bytes + at, line);
             sink.line(line.data(), line.size());
         }
     });
@@ -196,37 +133,23 @@ bool write_records(const SectionFormat& section, InputFile& archive, std::int32_
 
 bool write_hex(InputFile& archive, std::int32_t size, LineSink& sink) {
     // Blocks hold whole lines, so only the very last line can be partial.
-    return read_blocks(archive, size, kHexPerLine,
+    return read_blocks(archive, size, kHexBytesPerLine,
                        [&](const std::uint8_t* bytes, std::size_t count) { sink.append(hex_lines(bytes, count)); });
 }
 
 }  // namespace
 
-std::string attribute_string(std::uint16_t flags) {
-    std::string text(16, '0');
-    put_attributes(text.data(), flags);
-    return text;
-}
-
-std::string hex_lines(const std::uint8_t* bytes, std::size_t count) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    text.reserve(count * 2 + (count / kHexPerLine + 1) * 2);
-    for (std::size_t at = 0; at < count; ++at) {
-        text.push_back(kDigits[bytes[at] >> 4]);
-        text.push_back(kDigits[bytes[at] & 0x0F]);
-        if ((at + 1) % kHexPerLine == 0 || at + 1 == count) text += "\r\n";
-    }
-    return text;
-}
-
-bool write_map_section(std::string_view name, InputFile& archive, std::int32_t size, OutputFile& out) {
-    const SectionFormat* section = find_section(name);
-    if (!section) return true;
+bool write_map_section(const MapSectionFormat& section, InputFile& archive, std::int32_t size, OutputFile& out) {
     LineSink sink(out);
-    sink.line(section->header);
+    // A size that is no whole number of records (extended nodes, another
+    // map format) would lose its tail as records: all of it goes as hex.
+    if (size > 0 && !section.hex_lines() && size % static_cast<std::int32_t>(section.record_size) != 0) {
+        sink.line(hex_form_header(section));
+        return write_hex(archive, size, sink);
+    }
+    sink.line(std::string(section.header_line));
     if (size <= 0) return true;
-    return section->record_size ? write_records(*section, archive, size, sink) : write_hex(archive, size, sink);
+    return section.hex_lines() ? write_hex(archive, size, sink) : write_records(section, archive, size, sink);
 }
 
 }  // namespace wad::wadout

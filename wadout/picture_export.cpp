@@ -3,31 +3,31 @@
 // files are created, so a missing palette or damaged entry leaves none.
 #include "wadout/picture_export.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "common/failure.h"
-#include "common/little_endian.h"
-#include "common/pcx_format.h"
+#include "wadout/entry_window.h"
+#include "wadout/image_file.h"
 #include "wadout/palette_file.h"
-#include "wadout/picture_export_columns.h"
 
 namespace wad::wadout {
 
 namespace {
 
-constexpr int kMaxWidth = 320;
-constexpr int kMaxHeight = 200;
-constexpr std::size_t kFlatBytes = BandedImage::kFlatSide * BandedImage::kFlatSide;
-
 // The one-line picture header file beside the image: width, height, offsets.
-void write_picture_header_file(const EntryExport& entry, const std::string& path, PictureSize size,
-                               std::int16_t left, std::int16_t top) {
+void write_picture_header_file(const EntryExport& entry, const std::string& path, const FoundPicture& picture) {
     OutputFile file = create_output(entry, path);
-    file.write_text(format_text("%d,%d,%d,%d\r\n", size.width, size.height, left, top));
+    const PictureSize size{static_cast<std::int16_t>(picture.image.width()),
+                           static_cast<std::int16_t>(picture.image.height())};
+    file.write_text(picture_header_line(size, picture.offsets));
     file.close();
 }
 
 // Writes and closes the created image file, then reports its size.
-void write_image(const EntryExport& entry, OutputFile& file, const BandedImage& image, const Palette& palette) {
-    const std::vector<std::uint8_t> bytes = encode_pcx(image, palette, entry.settings.keep_transparent);
+void write_image(const EntryExport& entry, OutputFile& file, const BandedImage& image, const Palette& palette,
+                 std::optional<PictureOffsets> offsets) {
+    const std::vector<std::uint8_t> bytes = encode_image_file(entry.settings, image, palette, offsets);
     file.write(bytes.data(), bytes.size());
     file.close();
     const auto written = static_cast<std::int32_t>(bytes.size());
@@ -37,47 +37,35 @@ void write_image(const EntryExport& entry, OutputFile& file, const BandedImage& 
 
 }  // namespace
 
-bool picture_test(InputFile& archive, std::int32_t entry_position, PictureSize& size) {
-    std::uint8_t bytes[4] = {};
-    const bool whole = archive.read(bytes, sizeof bytes) == sizeof bytes;
-    size.width = le::s16(bytes);
-    size.height = le::s16(bytes + 2);
-    if (whole && size.width >= 1 && size.width <= kMaxWidth && size.height >= 1 && size.height <= kMaxHeight)
-        return true;
-    archive.seek(entry_position);
-    return false;
+std::optional<FoundPicture> picture_test(InputFile& archive, const WadEntry& record) {
+    EntryWindow window(archive, record.position, entry_window_size(record.size));
+    const std::uint8_t* first = window.view(0, 4);
+    if (!first || !picture_size_accepted(picture_size(first))) return std::nullopt;
+
+    // An entry whose header, column table or columns do not lie inside it is
+    // no picture (ENDOOM, GL_SEGS, NODES often pass the size test): it goes
+    // on down the dispatch. A picture that lies inside its entry but not
+    // inside the archive is damaged.
+    FoundPicture found;
+    const auto length = static_cast<std::uint64_t>(std::max<std::int32_t>(record.size, 0));
+    const PictureDecode result = decode_picture(window, length, found.offsets, found.image);
+    if (result == PictureDecode::not_a_picture) return std::nullopt;
+    found.whole = result == PictureDecode::decoded;
+    return found;
 }
 
-void export_picture(const EntryExport& entry, PictureSize size) {
+void export_picture(const EntryExport& entry, const FoundPicture& picture) {
     const OutputName name = name_output(entry);
     const Palette palette = read_palette_file();
-
-    // The whole entry is read through one window from its first byte.
-    const std::int64_t start = entry.record.position;
-    ArchiveWindow window(entry.archive, start, picture_window_size(entry.record.size));
-    std::uint8_t offsets[4];
-    if (!window.copy(start + 4, offsets, sizeof offsets)) throw Failure(past_end_message(entry));
-    const std::int16_t left = le::s16(offsets);
-    const std::int16_t top = le::s16(offsets + 2);
-
-    std::vector<std::int64_t> columns(static_cast<std::size_t>(size.width));
-    for (std::size_t x = 0; x < columns.size(); ++x) {
-        std::uint8_t field[4];
-        if (!window.copy(start + 8 + 4 * static_cast<std::int64_t>(x), field, sizeof field))
-            throw Failure(past_end_message(entry));
-        columns[x] = start + le::u32(field);
-    }
-    BandedImage image;
-    image.set_up_picture(size.width, size.height);
-    // A column that runs past the end of the archive fails the entry before
-    // any file is made; no pixel is invented for it.
-    if (!decode_picture_columns(window, columns, image)) throw Failure(past_end_message(entry));
+    // A picture cut short by the end of the archive fails before any file is
+    // made; no pixel is invented for it.
+    if (!picture.whole) throw Failure(past_end_message(entry));
 
     // The image file is created first, then the picture header file; when
     // that one cannot be created, the empty image file stays.
-    OutputFile image_file = create_output(entry, name.base + ".PCX");
-    write_picture_header_file(entry, name.base + ".dgh", size, left, top);
-    write_image(entry, image_file, image, palette);
+    OutputFile image_file = create_output(entry, image_file_name(entry.settings, name.base));
+    write_picture_header_file(entry, name.base + ".dgh", picture);
+    write_image(entry, image_file, picture.image, palette, picture.offsets);
 }
 
 void export_flat(const EntryExport& entry) {
@@ -85,11 +73,13 @@ void export_flat(const EntryExport& entry) {
     const Palette palette = read_palette_file();
     // Always 4096 bytes, whatever the entry's size: a shorter flat takes the
     // bytes that follow it in the archive; the archive's end fails the entry.
+    std::uint8_t bytes[kFlatSize];
+    if (entry.archive.read_at(bytes, kFlatSize, entry.record.position) != static_cast<long>(kFlatSize))
+        throw Failure(past_end_message(entry));
     BandedImage image;
-    image.set_up_flat();
-    if (entry.archive.read(image.row(0), kFlatBytes) < kFlatBytes) throw Failure(past_end_message(entry));
-    OutputFile image_file = create_output(entry, name.base + ".PCX");
-    write_image(entry, image_file, image, palette);
+    decode_flat(bytes, image);
+    OutputFile image_file = create_output(entry, image_file_name(entry.settings, name.base));
+    write_image(entry, image_file, image, palette, std::nullopt);
 }
 
 }  // namespace wad::wadout

@@ -1,31 +1,37 @@
 // Pictures and flats as PCX images: the picture test, and the export that
-// decodes the entry into a BandedImage, writes the picture header file
-// (pictures only) and has the PCX writer write the image.
+// writes the decoded picture's header file and has the PCX writer write the
+// image.
 #pragma once
 
-#include <cstdint>
+#include <optional>
 
+#include "common/banded_image.h"
+#include "common/doom_picture.h"
 #include "wadout/entry_export.h"
 
 namespace wad::wadout {
 
-struct PictureSize {
-    std::int16_t width = 0;
-    std::int16_t height = 0;
+// What the picture test found in an entry: the decoded picture, or an entry
+// that passed the test but whose data runs past the end of the archive.
+struct FoundPicture {
+    bool whole = false;
+    PictureOffsets offsets;
+    BandedImage image;
 };
 
-// Reads the width and height at the archive's position (the entry's first
-// byte). True for 1 <= width <= 320 and 1 <= height <= 200; when false the
-// archive is back at the entry's first byte.
-bool picture_test(InputFile& archive, std::int32_t entry_position, PictureSize& size);
+// The picture test on the entry at its position in the archive: nothing when
+// it is no picture (its width and height are not 1 to 320 and 1 to 200, the
+// archive ends inside them, or its header, column table or a column does not
+// lie inside the entry's size), else the picture decoded as far as the
+// archive holds it.
+std::optional<FoundPicture> picture_test(InputFile& archive, const WadEntry& record);
 
-// Writes a picture (NAME.PCX and NAME.dgh); the archive stands just after the
-// width and height. The palette file is read and the columns decoded before
-// any file is created: a missing or short palette, or entry data that runs
-// past the end of the archive, fails the run and leaves no file.
-void export_picture(const EntryExport& entry, PictureSize size);
+// Writes a found picture (NAME.PCX and NAME.dgh). The palette file is read
+// before any file is created; a missing or short palette, or a picture cut
+// short by the end of the archive, fails the run and leaves no file.
+void export_picture(const EntryExport& entry, const FoundPicture& picture);
 
-// Writes a flat (NAME.PCX, 64 x 64): 4096 bytes from the entry's first byte,
+// Writes a flat (NAME.PCX, 64 x 64): 4096 bytes from the entry's position,
 // read before the image file is created.
 void export_flat(const EntryExport& entry);
 

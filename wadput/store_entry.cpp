@@ -4,7 +4,7 @@
 #include "wadput/store_entry.h"
 
 #include "common/failure.h"
-#include "wadput/map_section_table.h"
+#include "common/map_format.h"
 
 namespace wad::wadput {
 
@@ -34,7 +34,7 @@ void store_map(NewWad& wad, InputFile& file, Console& console) {
         throw Failure(format_text("Map file %s is shorter than its %zu-byte section table", path.c_str(),
                                   MapSectionTable::kSize));
     if (const auto slot = table->first_slot_past(file.size())) {
-        const std::string name(wad_names::kMapSections[*slot]);
+        const std::string name(kMapSectionFormats[*slot].name);
         throw Failure(format_text("Map file %s: %s runs past the end of the file", path.c_str(), name.c_str()));
     }
 
@@ -42,10 +42,11 @@ void store_map(NewWad& wad, InputFile& file, Console& console) {
     marker.name = EntryName::from_text(marker_name);
     wad.add_record(marker);
 
-    for (std::size_t k = 0; k < MapSectionTable::kSlots; ++k) {
+    for (std::size_t k = 0; k < kMapSlots; ++k) {
+        // Engines find a map's entries by their place after the marker, so
+        // all ten are stored, a length of 0 as an empty entry.
         const std::uint32_t length = table->lengths[k];
-        if (length == 0) continue;
-        const std::string name(wad_names::kMapSections[k]);
+        const std::string name(kMapSectionFormats[k].name);
         WadEntry record;
         record.name = EntryName::from_text(name);
         record.position = wad.data_end();

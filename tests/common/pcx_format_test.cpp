@@ -143,13 +143,19 @@ void expect_round_trip(const BandedImage& image, PcxLayout layout, const char* w
     const std::string palette = test_palette();
     std::copy(palette.begin(), palette.end(), colours.begin());
     const Bytes file = encode_pcx(image, colours, false);
-    BandedImage back;
-    ASSERT_TRUE(decode_pcx(file, layout, back)) << what;
-    ASSERT_EQ(back.width(), image.width()) << what;
-    ASSERT_EQ(back.height(), image.height()) << what;
-    for (int y = 0; y < image.height(); ++y)
-        EXPECT_EQ(Bytes(back.row(y), back.row(y) + back.width()), Bytes(image.row(y), image.row(y) + image.width()))
-            << what << ", row " << y;
+    PcxImage back;
+    std::string why;
+    ASSERT_TRUE(decode_pcx(file, layout, back, why)) << what << ": " << why;
+    ASSERT_EQ(back.width, image.width()) << what;
+    ASSERT_EQ(back.height, image.height()) << what;
+    EXPECT_EQ(back.channels, 1) << what;
+    EXPECT_EQ(back.bits_per_index, 8) << what;
+    const std::string shown = shown_palette(palette, false);
+    EXPECT_EQ(back.palette, Bytes(shown.begin(), shown.end())) << what;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto at = back.pixels.begin() + y * back.width;
+        EXPECT_EQ(Bytes(at, at + back.width), Bytes(image.row(y), image.row(y) + image.width())) << what << ", row " << y;
+    }
 }
 
 TEST(PcxRoundTrip, EncodedImagesDecodeToTheirPixels) {
@@ -174,7 +180,95 @@ TEST(PcxRoundTrip, EncodedImagesDecodeToTheirPixels) {
     expect_round_trip(flat, PcxLayout::Flat, "a flat");
 }
 
-TEST(PcxDecoder, RefusesWhatItMust) {
+// A header as other programs write it.
+Bytes header_of(int width, int height, int bits, int planes, int bytes_per_line, int encoding = 1) {
+    Bytes header(128, 0);
+    header[0] = 10, header[1] = 5, header[2] = static_cast<std::uint8_t>(encoding);
+    header[3] = static_cast<std::uint8_t>(bits);
+    header[8] = static_cast<std::uint8_t>(width - 1), header[9] = static_cast<std::uint8_t>((width - 1) >> 8);
+    header[10] = static_cast<std::uint8_t>(height - 1);
+    header[65] = static_cast<std::uint8_t>(planes);
+    header[66] = static_cast<std::uint8_t>(bytes_per_line), header[67] = static_cast<std::uint8_t>(bytes_per_line >> 8);
+    header[68] = 2;  // palette type: not consulted
+    for (int i = 0; i < 48; ++i) header[16 + i] = static_cast<std::uint8_t>(100 + i);
+    return header;
+}
+
+Bytes joined(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+PcxImage decoded(const Bytes& file, PcxLayout layout = PcxLayout::Picture) {
+    PcxImage image;
+    std::string why;
+    EXPECT_TRUE(decode_pcx(file, layout, image, why)) << why;
+    return image;
+}
+
+TEST(PcxDecoder, PaddedLinesKeepTheirFirstWidthPixels) {
+    // 3 wide, bytes per line 4 (as PIL and GIMP write odd widths): the pad
+    // byte of each line is dropped, the rows do not shift.
+    const Bytes file = joined(header_of(3, 2, 8, 1, 4), {1, 2, 3, 0, 0xC4, 9});
+    const PcxImage image = decoded(file);
+    EXPECT_EQ(image.pixels, (Bytes{1, 2, 3, 9, 9, 9}));
+    EXPECT_TRUE(image.palette.empty());  // no palette after the rows
+    // The same without run-length encoding; then a palette after the rows.
+    Bytes palette(769, 7);
+    palette[0] = 12;
+    const PcxImage plain = decoded(joined(joined(header_of(3, 2, 8, 1, 4, 0), {1, 2, 3, 0, 200, 201, 202, 203}), palette));
+    EXPECT_EQ(plain.pixels, (Bytes{1, 2, 3, 200, 201, 202}));
+    EXPECT_EQ(plain.palette, Bytes(768, 7));
+}
+
+TEST(PcxDecoder, TrueColourPlanes) {
+    // 2 wide, bytes per line 2: one line is red, green, blue (and alpha) planes.
+    const PcxImage rgb = decoded(joined(header_of(2, 1, 8, 3, 2), {10, 11, 20, 21, 30, 31}));
+    EXPECT_EQ(rgb.channels, 3);
+    EXPECT_EQ(rgb.pixels, (Bytes{10, 20, 30, 11, 21, 31}));
+    const PcxImage rgba = decoded(joined(header_of(1, 2, 8, 4, 2), {10, 0, 20, 0, 30, 0, 40, 0, 1, 0, 2, 0, 3, 0, 4, 0}));
+    EXPECT_EQ(rgba.channels, 4);
+    EXPECT_EQ(rgba.pixels, (Bytes{10, 20, 30, 40, 1, 2, 3, 4}));
+    EXPECT_TRUE(rgba.palette.empty());
+}
+
+TEST(PcxDecoder, SixteenColoursOrFewer) {
+    struct Case {
+        const char* what;
+        int bits, planes, bytes_per_line;
+        Bytes line;
+        Bytes pixels;
+    };
+    const Case cases[] = {
+        {"1 bit packed", 1, 1, 2, {0b10110000, 0b10000000}, {1, 0, 1, 1, 0, 0, 0, 0, 1}},
+        {"2 bits packed", 2, 1, 4, {0b00011011, 0b11100100, 0b01000000, 0}, {0, 1, 2, 3, 3, 2, 1, 0, 1}},
+        {"4 bits packed", 4, 1, 6, {0x01, 0x23, 0x45, 0x67, 0x8F, 0}, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {"4 planes of 1 bit", 1, 4, 2,
+         {0b10000000, 0b10000000, 0b01000000, 0, 0b00100000, 0, 0b11100000, 0b10000000},
+         {1 | 8, 2 | 8, 4 | 8, 0, 0, 0, 0, 0, 1 | 8}},
+        {"3 planes of 1 bit", 1, 3, 2, {0xFF, 0x80, 0, 0, 0xFF, 0x80}, {5, 5, 5, 5, 5, 5, 5, 5, 5}},
+        {"2 planes of 2 bits", 2, 2, 3, {0b11000000, 0, 0, 0b01000000, 0, 0}, {3 | 4, 0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        // Uncompressed, so the line bytes stand as they are.
+        const PcxImage image = decoded(joined(header_of(9, 1, c.bits, c.planes, c.bytes_per_line, 0), c.line));
+        EXPECT_EQ(image.channels, 1) << c.what;
+        EXPECT_EQ(image.bits_per_index, c.bits * c.planes) << c.what;
+        EXPECT_EQ(image.pixels, c.pixels) << c.what;
+        // The header's colours, as many as the image can index.
+        Bytes colours;
+        for (int i = 0; i < 3 << (c.bits * c.planes); ++i) colours.push_back(static_cast<std::uint8_t>(100 + i));
+        EXPECT_EQ(image.palette, colours) << c.what;
+    }
+    // A 256-colour palette after the rows takes the header's place.
+    Bytes palette(769, 5);
+    palette[0] = 12;
+    const PcxImage image = decoded(joined(joined(header_of(2, 1, 1, 1, 2, 0), {0b01000000, 0}), palette));
+    EXPECT_EQ(image.pixels, (Bytes{0, 1}));
+    EXPECT_EQ(image.palette, Bytes(6, 5));
+}
+
+TEST(PcxDecoder, RefusesWhatItMustAndSaysWhy) {
     BandedImage one;
     one.set_up_picture(2, 2);
     Palette colours{};
@@ -193,30 +287,39 @@ TEST(PcxDecoder, RefusesWhatItMust) {
         return b;
     };
     struct Case {
-        const char* what;
         Bytes file;
         PcxLayout layout;
+        const char* why;
     };
     const Case cases[] = {
-        {"shorter than the header", Bytes(good.begin(), good.begin() + 127), PcxLayout::Picture},
-        {"maker mark", changed(0, 11), PcxLayout::Picture},
-        {"version", changed(1, 4), PcxLayout::Picture},
-        {"encoding", changed(2, 0), PcxLayout::Picture},
-        {"bits per pixel", changed(3, 4), PcxLayout::Picture},
-        {"planes", changed(65, 3), PcxLayout::Picture},
-        {"palette type", changed(68, 2), PcxLayout::Picture},
-        {"321 wide", with_edges(0, 0, 320, 1), PcxLayout::Picture},
-        {"201 high", with_edges(0, 0, 1, 200), PcxLayout::Picture},
-        {"width below 1", with_edges(5, 0, 3, 1), PcxLayout::Picture},
-        {"height below 1", with_edges(0, 0, 1, -1), PcxLayout::Picture},
-        {"a flat not 64 x 64", good, PcxLayout::Flat},
-        {"ends inside the rows", Bytes(good.begin(), good.begin() + 129), PcxLayout::Picture},
-        {"ends after a run byte", [&] { Bytes b(good.begin(), good.begin() + 129); b.push_back(0xC1); return b; }(),
-         PcxLayout::Picture},
+        {Bytes(good.begin(), good.begin() + 127), PcxLayout::Picture, "shorter than a PCX header"},
+        {changed(0, 11), PcxLayout::Picture, "not a PCX image"},
+        {changed(1, 4), PcxLayout::Picture, "version 4"},
+        {changed(2, 2), PcxLayout::Picture, "encoding 2"},
+        {changed(3, 3), PcxLayout::Picture, "1 colour plane of 3 bits"},
+        {changed(65, 2), PcxLayout::Picture, "2 colour planes of 8 bits"},
+        {joined(header_of(4, 1, 4, 3, 2), Bytes(6, 0)), PcxLayout::Picture, "3 colour planes of 4 bits"},
+        {joined(header_of(4, 1, 1, 5, 1), Bytes(5, 0)), PcxLayout::Picture, "5 colour planes of 1 bit"},
+        {with_edges(0, 0, 320, 1), PcxLayout::Picture, "321 pixels wide, more than 320"},
+        {with_edges(0, 0, 1, 200), PcxLayout::Picture, "201 pixels high, more than 200"},
+        {with_edges(5, 0, 3, 1), PcxLayout::Picture, "no pixels: -1 x 2"},
+        {with_edges(0, 0, 1, -1), PcxLayout::Picture, "no pixels: 2 x 0"},
+        {good, PcxLayout::Flat, "2 x 2 and no picture header file: a flat is 64 x 64"},
+        {changed(66, 1), PcxLayout::Picture, "1 byte per line, fewer than 2 pixels need"},
+        {joined(header_of(17, 1, 1, 1, 3), {0, 0}), PcxLayout::Picture, "the file ends inside the image"},
+        {joined(header_of(17, 1, 1, 1, 2), {0, 0}), PcxLayout::Picture, "2 bytes per line, fewer than 17 pixels need"},
+        {Bytes(good.begin(), good.begin() + 129), PcxLayout::Picture, "the file ends inside the image"},
+        {[&] { Bytes b(good.begin(), good.begin() + 129); b.push_back(0xC1); return b; }(), PcxLayout::Picture,
+         "the file ends inside the image"},
     };
-    BandedImage image;
-    ASSERT_TRUE(decode_pcx(good, PcxLayout::Picture, image));
-    for (const Case& c : cases) EXPECT_FALSE(decode_pcx(c.file, c.layout, image)) << c.what;
+    PcxImage image;
+    std::string why;
+    ASSERT_TRUE(decode_pcx(good, PcxLayout::Picture, image, why));
+    for (const Case& c : cases) {
+        why.clear();
+        EXPECT_FALSE(decode_pcx(c.file, c.layout, image, why)) << c.why;
+        EXPECT_EQ(why, c.why);
+    }
 }
 
 }  // namespace

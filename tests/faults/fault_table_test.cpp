@@ -58,6 +58,7 @@ std::string pcx_header(int width, int height) {
     header[8] = static_cast<char>((width - 1) & 0xFF), header[9] = static_cast<char>((width - 1) >> 8);
     header[10] = static_cast<char>((height - 1) & 0xFF), header[11] = static_cast<char>((height - 1) >> 8);
     header[65] = 1, header[68] = 1;
+    header[66] = static_cast<char>(width & 0xFF), header[67] = static_cast<char>(width >> 8);  // bytes per line
     return header;
 }
 
@@ -181,7 +182,7 @@ TEST(FaultTable, DamagedAndHostileInputs) {
              put(w, "IMG.PCX", pcx_header(64, 64) + std::string("\xFF\x01\xFF\x02", 4));
              put(w, "IMG.DRI", precious);
          },
-         Program::Rawgen, {}, 1, kRawgenStart + "Converting IMG.PCX... Can't convert PCX file.\n", {}, {{"IMG.DRI", precious}}},
+         Program::Rawgen, {}, 1, kRawgenStart + "Converting IMG.PCX... Can't convert PCX file. (the file ends inside the image)\n", {}, {{"IMG.DRI", precious}}},
         {"text map with a line of a million characters and no [END]",
          [precious](const std::string& w) {
              put(w, "M.MAP", "[VERTEXES] FORMAT: X, Y\r\n" + std::string(1000000, '7') + "\r\n");

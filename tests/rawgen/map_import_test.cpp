@@ -152,6 +152,37 @@ TEST(MapImport, RefusedTextsLeaveTheOldFileAndTheWalkGoesOn) {
     }
 }
 
+// A record section under its header text and " HEX" is read as hex lines,
+// byte for byte, into its own slot; the same header with anything else after
+// it is the record header as before.
+TEST(MapImport, HexFormOfARecordSection) {
+    const std::string text =
+        "[THINGS] HEX\r\n"
+        "0100020003000400050061626364\r\n"
+        "65\r\n"
+        "[LINEDEFS] HEX \t\r\n"
+        "\r\n"
+        "[NODES] HEX\r\n"
+        "[VERTEXES] HEXAGON\r\n"
+        "1, 2\r\n"
+        "[END]\r\n";
+    ScratchDir dir;
+    const RunResult result = convert(dir, text);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, kStart +
+                              "Converting M.MAP... \n"
+                              "THINGS : 15 bytes\n"
+                              "LINEDEFS : 0 bytes\n"
+                              "NODES: 0 bytes\n"
+                              "VERTEXES: 4 bytes\n");
+    std::array<Slot, 10> slots{};
+    slots[0] = {80, 15};
+    slots[1] = {95, 0};
+    slots[6] = {95, 0};
+    slots[3] = {95, 4};
+    EXPECT_EQ(dir.read("M.DRI"), table(slots) + words({1, 2, 3, 4, 5}) + "abcde" + words({1, 2}));
+}
+
 TEST(MapImport, ScanningErrorEndsTheRun) {
     struct Case {
         std::string text;

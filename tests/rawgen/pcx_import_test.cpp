@@ -1,47 +1,18 @@
-// PCX images back into pictures and flats: the column encoding, flat and
-// picture mode by the picture header file, the size rules, runs that cross a
-// row's end, and refused images that leave an existing raw entry file alone.
+// PCX images back into pictures and flats: flat and picture mode by the
+// picture header file, the size rules, runs that cross a row's end, and
+// refused images that leave an existing raw entry file alone.
 #include <gtest/gtest.h>
 
-#include "common/banded_image.h"
-#include "rawgen/picture_encoder.h"
 #include "tests/rawgen/rawgen_fixtures.h"
 #include "tests/support/doom_picture.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/scratch.h"
 #include "tests/support/wad_builder.h"
 
-using namespace wad;
-using namespace wad::rawgen;
 
 namespace {
 
 using namespace rawgen_test;
-
-std::vector<std::uint8_t> column_of(const std::vector<std::uint8_t>& pixels) {
-    BandedImage image;
-    image.set_up_unfilled(1, static_cast<int>(pixels.size()));
-    for (std::size_t row = 0; row < pixels.size(); ++row) image.put(0, static_cast<int>(row), pixels[row]);
-    std::vector<std::uint8_t> out;
-    encode_column(image, 0, out);
-    return out;
-}
-
-TEST(PictureEncoder, ColumnsAsPosts) {
-    using Bytes = std::vector<std::uint8_t>;
-    EXPECT_EQ(column_of({247, 247, 5, 6, 247, 7}), (Bytes{2, 2, 5, 5, 6, 6, 5, 1, 7, 7, 7, 255}));
-    EXPECT_EQ(column_of({247, 247, 247}), Bytes{255});
-    // 200 opaque rows are one post of length 200, across all four bands.
-    Bytes tall = column_of(Bytes(200, 9));
-    ASSERT_EQ(tall.size(), 205u);
-    EXPECT_EQ(tall[0], 0);
-    EXPECT_EQ(tall[1], 200);
-    EXPECT_EQ(tall.back(), 255);
-    // Alternating rows: 100 posts of 5 bytes and the end byte.
-    Bytes alternating;
-    for (int i = 0; i < 200; ++i) alternating.push_back(i % 2 ? 247 : 1);
-    EXPECT_EQ(column_of(alternating).size(), 501u);
-}
 
 TEST(PcxImport, ThreeByOnePicture) {
     ScratchDir dir;
@@ -122,32 +93,39 @@ TEST(PcxImport, UnscannableHeaderFileEndsTheRunBeforeConverting) {
     }
 }
 
-TEST(PcxImport, RefusedImagesLeaveTheOldFileAndTheWalkGoesOn) {
+TEST(PcxImport, RefusedImagesSayWhyLeaveTheOldFileAndTheWalkGoesOn) {
     const std::string rows64(64 * 64, '\x01');
     std::string bad_version = pcx_image(64, 64, std::vector<std::uint8_t>(4096, 1));
     bad_version[1] = 4;
     std::string bad_planes = pcx_image(2, 2, {1, 1, 1, 1});
-    bad_planes[65] = 3;
-    std::string bad_palette_type = pcx_image(2, 2, {1, 1, 1, 1});
-    bad_palette_type[68] = 2;
+    bad_planes[65] = 2;
+    std::string true_colour = pcx_header({0, 0, 1, 0}) + "\x01\x02\x03\x04\x05\x06";
+    true_colour[65] = 3;
+    std::string cyan_elsewhere = pcx_image(1, 1, {5});
+    cyan_elsewhere.replace(cyan_elsewhere.size() - 768 + 3 * 103, 3, "\x00\xFF\xFF", 3);
     struct Case {
         const char* what;
         std::string pcx;
         bool with_header_file;
+        const char* why;
     };
     const Case cases[] = {
-        {"not 64 x 64 without a header file", pcx_image(64, 63, std::vector<std::uint8_t>(64 * 63, 1)), false},
-        {"321 wide", pcx_header({0, 0, 320, 0}) + std::string(321, '\x01'), true},
-        {"201 high", pcx_header({0, 0, 0, 200}) + std::string(201, '\x01'), true},
-        {"right edge left of the left edge", pcx_header({5, 0, 3, 0}) + "\x01\x01", true},
-        {"bottom edge above the top edge", pcx_header({0, 0, 0, -1}), true},
-        {"edges giving a width of 0", pcx_header({10, 0, 9, 0}), true},
-        {"wrong version", bad_version, false},
-        {"three planes", bad_planes, true},
-        {"palette type 2", bad_palette_type, true},
-        {"ends inside the rows", pcx_header({0, 0, 63, 63}) + rows64.substr(0, 4000), false},
-        {"ends after a run byte", pcx_header({0, 0, 1, 0}) + "\x01\xC1", true},
-        {"shorter than its header", std::string(100, '\x0A'), false},
+        {"not 64 x 64 without a header file", pcx_image(64, 63, std::vector<std::uint8_t>(64 * 63, 1)), false,
+         "64 x 63 and no picture header file: a flat is 64 x 64"},
+        {"321 wide", pcx_header({0, 0, 320, 0}) + std::string(321, '\x01'), true, "321 pixels wide, more than 320"},
+        {"201 high", pcx_header({0, 0, 0, 200}) + std::string(201, '\x01'), true, "201 pixels high, more than 200"},
+        {"right edge left of the left edge", pcx_header({5, 0, 3, 0}) + "\x01\x01", true, "no pixels: -1 x 1"},
+        {"bottom edge above the top edge", pcx_header({0, 0, 0, -1}), true, "no pixels: 1 x 0"},
+        {"edges giving a width of 0", pcx_header({10, 0, 9, 0}), true, "no pixels: 0 x 1"},
+        {"wrong version", bad_version, false, "version 4"},
+        {"two planes", bad_planes, true, "2 colour planes of 8 bits"},
+        {"true colour without the palette file", true_colour, true, "true colour without wadout.pal"},
+        {"cyan at another index without the palette file", cyan_elsewhere, true,
+         "cyan at index 103, not 247, without wadout.pal"},
+        {"ends inside the rows", pcx_header({0, 0, 63, 63}) + rows64.substr(0, 4000), false,
+         "the file ends inside the image"},
+        {"ends after a run byte", pcx_header({0, 0, 1, 0}) + "\x01\xC1", true, "the file ends inside the image"},
+        {"shorter than its header", std::string(100, '\x0A'), false, "shorter than a PCX header"},
     };
     for (const Case& c : cases) {
         ScratchDir dir;
@@ -157,7 +135,8 @@ TEST(PcxImport, RefusedImagesLeaveTheOldFileAndTheWalkGoesOn) {
         dir.write("B.MUS", "b");
         const RunResult result = run_rawgen(dir.path());
         EXPECT_EQ(result.status, 1) << c.what;
-        EXPECT_EQ(result.out, kStart + "Converting A.PCX... Can't convert PCX file.\nConverting B.MUS... Wrote 4 bytes.\n")
+        EXPECT_EQ(result.out, kStart + "Converting A.PCX... Can't convert PCX file. (" + c.why +
+                                  ")\nConverting B.MUS... Wrote 4 bytes.\n")
             << c.what;
         EXPECT_EQ(dir.read("A.DRI"), "old") << c.what;
         EXPECT_EQ(dir.names().size(), c.with_header_file ? 5u : 4u) << c.what;  // no temporary file left

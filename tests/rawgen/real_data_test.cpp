@@ -69,8 +69,10 @@ bool passes_picture_test(const std::string& data) {
     return width >= 1 && width <= 320 && height >= 1 && height <= 200;
 }
 
+// Format 3 and a count below 65,536, or a larger count that fits in the entry.
 bool passes_sound_test(const std::string& data) {
-    return data.size() >= 8 && data[0] == 3 && data[1] == 0 && data[6] == 0 && data[7] == 0;
+    if (data.size() < 8 || data[0] != 3 || data[1] != 0) return false;
+    return (data[6] == 0 && data[7] == 0) || 8 + std::size_t{le32(data, 4)} <= data.size();
 }
 
 // Record indices of one kind, by the tests' own reading of sections and maps.

@@ -1,10 +1,7 @@
-// The field rules of the data string scanner and the conversions of map text
-// fields: attribute strings, texture names and hexadecimal lines.
+// The field rules of the data string scanner.
 #include <gtest/gtest.h>
 
 #include "common/failure.h"
-#include "rawgen/map_fields.h"
-#include "rawgen/map_import.h"
 #include "rawgen/scan_data_string.h"
 
 using namespace wad;
@@ -63,37 +60,6 @@ TEST(ScanDataString, TooFewFieldsIsTheScanningError) {
             EXPECT_EQ(failure.message(), "Error in scanning data string\n" + text);
         }
     }
-}
-
-TEST(MapFields, AttributeStrings) {
-    EXPECT_EQ(attribute_bits("0000000000000111"), 7);
-    EXPECT_EQ(attribute_bits("0000000000011101"), 0x1D);
-    EXPECT_EQ(attribute_bits("1000000000000000"), 0x8000);
-    EXPECT_EQ(attribute_bits("11"), 0xC000);                  // a short string fills from bit 15
-    EXPECT_EQ(attribute_bits("0000000000000000111"), 0);      // only 16 characters count
-    EXPECT_EQ(attribute_bits("x1y1"), 0x5000);                // other characters are clear bits
-    EXPECT_EQ(attribute_bits(""), 0);
-}
-
-TEST(MapFields, TextureNames) {
-    using Name = std::array<std::uint8_t, 8>;
-    EXPECT_EQ(name_field("STARTAN3"), (Name{'S', 'T', 'A', 'R', 'T', 'A', 'N', '3'}));
-    EXPECT_EQ(name_field("-"), (Name{'-', 0, 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(name_field("ABCDEFGHI"), (Name{'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'}));
-    EXPECT_EQ(name_field("AB  "), (Name{'A', 'B', 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(name_field(""), Name{});
-}
-
-TEST(MapFields, HexLines) {
-    using Bytes = std::vector<std::uint8_t>;
-    EXPECT_EQ(hex_line_bytes("00FF7A\r\n"), (Bytes{0x00, 0xFF, 0x7A}));
-    EXPECT_EQ(hex_line_bytes("0001ABFF"), (Bytes{0x00, 0x01, 0xAB, 0xFF}));
-    EXPECT_EQ(hex_line_bytes("ff\r\n"), Bytes{0x96});       // lower case: 54 * 16 + 54
-    EXPECT_EQ(hex_line_bytes("ABC\r\n"), Bytes{0xAB});      // the unpaired last digit is dropped
-    EXPECT_EQ(hex_line_bytes("0102 0304\r\n"), (Bytes{1, 2}));  // a space ends the line's digits
-    EXPECT_EQ(hex_line_bytes(" 0102\r\n"), Bytes{});        // leading space: skipped
-    EXPECT_EQ(hex_line_bytes("\r\n"), Bytes{});
-    EXPECT_EQ(hex_line_bytes("\x80" "01"), Bytes{});
 }
 
 }  // namespace

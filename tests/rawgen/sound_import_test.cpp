@@ -1,6 +1,7 @@
 // WAV files back into DOOM sound data and MUS files copied as they are: the
-// sound header, the length limit, the rate's low 16 bits and the padding to
-// a multiple of 4 bytes.
+// sound header, long sounds, the rate's low 16 bits and the padding to a
+// multiple of 4 bytes; WAV files of other layouts and sample formats, as sox
+// and Python's wave write them, and the encodings refused.
 #include <gtest/gtest.h>
 
 #include "tests/rawgen/rawgen_fixtures.h"
@@ -12,7 +13,7 @@ namespace {
 
 using namespace rawgen_test;
 
-std::string sound_header(unsigned rate, unsigned count) { return u16le(3) + u16le(rate) + u16le(count) + u16le(0); }
+std::string sound_header(unsigned rate, unsigned long count) { return u16le(3) + u16le(rate) + u32le(count); }
 
 TEST(WavImport, SoundDataFromTheHeaderFields) {
     struct Case {
@@ -28,7 +29,9 @@ TEST(WavImport, SoundDataFromTheHeaderFields) {
         {22050, 0, "", sound_header(22050, 0)},                                   // the header alone
         {8000, 1, "abc", sound_header(8000, 1) + "abc" + std::string(1, '\0')},   // every byte is copied
         {8000, 65535, "", sound_header(8000, 65535)},                             // the largest size
-        {8000, 0xFFFFFFFFul, "", sound_header(8000, 65535)},  // a negative size passes the check
+        // Larger than 65,535 and than what follows: the data chunk ends with the file.
+        {8000, 0xFFFFFFFFul, "", sound_header(8000, 0)},
+        {8000, 70000, "abc", sound_header(8000, 3) + "abc" + std::string(1, '\0')},
     };
     for (const Case& c : cases) {
         ScratchDir dir;
@@ -42,16 +45,17 @@ TEST(WavImport, SoundDataFromTheHeaderFields) {
     EXPECT_EQ(sound_header(11025, 0).substr(2, 2), "\x11\x2B");
 }
 
-TEST(WavImport, TooLongSoundEndsTheRunAndKeepsTheOldFile) {
+// A count above 65,535 is written as the sound header's 32 bits.
+TEST(WavImport, LongSoundsKeepTheirWholeCount) {
+    const std::string samples(70001, '\x7F');
     ScratchDir dir;
-    dir.write("A.WAV", wav_file(11025, 65536, "x"));
-    dir.write("A.DRI", "old");
-    dir.write("B.MUS", "b");
+    dir.write("A.WAV", wav_file(22050, 70001, samples));
+    dir.write("B.WAV", wav_file(22050, 65536, samples.substr(0, 65536)));
     const RunResult result = run_rawgen(dir.path());
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, kStart + "Converting A.WAV... Warning sample length exceeds 65,535 bytes\n");
-    EXPECT_EQ(dir.read("A.DRI"), "old");
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"A.DRI", "A.WAV", "B.MUS"}));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, kStart + "Converting A.WAV... Wrote 70012 bytes.\nConverting B.WAV... Wrote 65544 bytes.\n");
+    EXPECT_EQ(dir.read("A.DRI"), sound_header(22050, 70001) + samples + std::string(3, '\0'));
+    EXPECT_EQ(dir.read("B.DRI"), sound_header(22050, 65536) + samples.substr(0, 65536));
 }
 
 TEST(WavImport, ShorterThanItsHeaderIsRefusedAndTheWalkGoesOn) {

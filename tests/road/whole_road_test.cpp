@@ -252,7 +252,7 @@ void walk_road(const std::string& iwad) {
         }
         for (const char* name : {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS", "SSECTORS", "NODES",
                                  "SECTORS", "REJECT", "BLOCKMAP"}) {
-            if (original[name].empty()) continue;
+            // All ten in the fixed order, an entry the map lacks as an empty one.
             ASSERT_LT(at, maps.records.size());
             EXPECT_EQ(maps.records[at].name, name);
             EXPECT_EQ(maps.data(maps.records[at]), original[name])

@@ -1,11 +1,10 @@
-// The text map file's formats: every record line, attribute strings, texture
-// names, hex lines, sizes that are not whole records, and sections that run
-// past the end of the archive.
+// The text map file's formats: every record line, texture names, hex lines,
+// sizes that are not whole records, and sections that run past the end of
+// the archive.
 #include "tests/wadout/export_fixtures.h"
-#include "wadout/map_records.h"
+#include "common/map_format.h"
 
 using namespace wad;
-using namespace wad::wadout;
 
 namespace {
 
@@ -25,26 +24,6 @@ std::string bytes_counting(int count) {
     std::string bytes;
     for (int i = 0; i < count; ++i) bytes.push_back(static_cast<char>(i));
     return bytes;
-}
-
-TEST(MapRecords, AttributeStrings) {
-    EXPECT_EQ(attribute_string(0x001D), "0000000000011101");
-    EXPECT_EQ(attribute_string(0), "0000000000000000");
-    EXPECT_EQ(attribute_string(0x8001), "1000000000000001");
-    EXPECT_EQ(attribute_string(0xFFFF), "1111111111111111");
-}
-
-TEST(MapRecords, HexLines) {
-    const std::uint8_t four[] = {0, 1, 171, 255};
-    EXPECT_EQ(hex_lines(four, 4), "0001ABFF\r\n");
-    EXPECT_EQ(hex_lines(four, 0), "");
-    const std::string bytes = bytes_counting(64);
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    const std::string line1 = "000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F\r\n";
-    const std::string line2 = "202122232425262728292A2B2C2D2E2F303132333435363738393A3B3C3D3E3F\r\n";
-    EXPECT_EQ(hex_lines(data, 33), line1 + "20\r\n");
-    EXPECT_EQ(hex_lines(data, 64), line1 + line2);
-    EXPECT_EQ(hex_lines(data, 32), line1);
 }
 
 TEST(MapRecords, EveryRecordFormat) {
@@ -96,28 +75,68 @@ TEST(MapRecords, EveryRecordFormat) {
                   hex_lines(reinterpret_cast<const std::uint8_t*>(bytes_counting(64).data()), 64) + "[END]\r\n");
 }
 
+std::string hex_of(const std::string& bytes) {
+    return hex_lines(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+// Empty sections keep their header; a size that is no whole number of
+// records goes whole as hex lines under the header text and " HEX".
 TEST(MapRecords, EmptySectionsAndPartRecords) {
+    const std::string things = words({1, 2, 3, 4, 5}) + "abcde";  // 15 bytes: one record and a tail
+    const std::string linedefs = words({1, 2, 3, 4, 5, 6, 7, 8}) + words({9, 10, 11, 12, 13, 14, 15, 16});
     WadBuilder wad;
     wad.add("E1M1")
-        .add("THINGS", words({1, 2, 3, 4, 5}) + "abcde")  // 15 bytes: one whole record
-        .add("SIDEDEFS", std::string(29, 'x'))            // no whole record
-        .add("LINEDEFS")
+        .add("THINGS", things)
+        .add("SIDEDEFS", std::string(29, 'x'))  // no whole record
+        .add("LINEDEFS", linedefs)              // two 16-byte records: no whole number of 14
+        .add("VERTEXES", words({7, 8}))
+        .add("SEGS")
         .add("REJECT")
         .add_record("BLOCKMAP", 12, -4);
     WadoutRun run(wad);
     const auto result = run.run({"a.wad", "E1M1"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out,
-              "Wrote THINGS (15 bytes)\nWrote SIDEDEFS (29 bytes)\nWrote LINEDEFS (0 bytes)\nWrote REJECT (0 bytes)\n"
+              "Wrote THINGS (15 bytes)\nWrote SIDEDEFS (29 bytes)\nWrote LINEDEFS (32 bytes)\n"
+              "Wrote VERTEXES (4 bytes)\nWrote SEGS (0 bytes)\nWrote REJECT (0 bytes)\n"
               "Wrote BLOCKMAP (-4 bytes)\nGenerated map file E1M1.MAP.\n");
     EXPECT_EQ(run.dir.read("E1M1.MAP"),
-              "[THINGS] FORMAT: X, Y, ANGLE, TYPE, ATTRIBUTES\r\n"
-              "     1,      2,      3,     4, 0000000000000101\r\n"
-              "[SIDEDEFS] FORMAT: X, Y, UPPER TEXTURE, LOWER TEXTURE, FULL TEXTURE, FACING SECTOR\r\n"
-              "[LINEDEFS] FORMAT: FROM VERTEX, TO VERTEX, ATTRIBUTES, TYPE, TAG, RIGHT SIDEDEF, LEFT SIDEDEF\r\n"
+              "[THINGS] HEX\r\n" + hex_of(things) +
+              "[SIDEDEFS] HEX\r\n" + hex_of(std::string(29, 'x')) +
+              "[LINEDEFS] HEX\r\n" + hex_of(linedefs) +
+              "[VERTEXES] FORMAT: X, Y\r\n"
+              "     7,      8\r\n"
+              "[SEGS] FORMAT: FROM VERTEX, TO VERTEX, ANGLE, LINEDEF, DIRECTION, OFFSET\r\n"
               "[REJECT]\r\n"
               "[BLOCKMAP]\r\n"
               "[END]\r\n");
+}
+
+// A Hexen-format map's BEHAVIOR and SCRIPTS, which the text map cannot hold,
+// are named on a line after "Generated map file ..."; with a batch list that
+// selects them too, they are exported after it.
+TEST(MapRecords, EntriesAfterTheMapAreNamed) {
+    WadBuilder wad;
+    wad.add("MAP01").add("THINGS", words({1, 2, 3, 4, 5})).add("BEHAVIOR", "ACScode").add("SCRIPTS", "text");
+    wad.add("MAP02").add("THINGS", words({1, 2, 3, 4, 5})).add("BEHAVIOR", "ACS");
+    wad.add("MAP03").add("THINGS").add("OTHER", "x").add("SCRIPTS", "y");
+    WadoutRun run(wad);
+    auto result = run.run({"a.wad", "MAP01"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out,
+              "Wrote THINGS (10 bytes)\nGenerated map file MAP01.MAP.\n"
+              "Not taken into MAP01.MAP: BEHAVIOR, SCRIPTS (export them by name)\n");
+    run.dir.write("list.txt", "MAP02\r\nBEHAVIOR\r\nMAP03\r\n");
+    result = run.run({"a.wad", "@list.txt"});
+    EXPECT_EQ(result.status, 0);
+    // MAP01 is not in the list; its BEHAVIOR is, and so is written (and then
+    // replaced by MAP02's).
+    EXPECT_EQ(result.out,
+              "Wrote 7 bytes to BEHAVIOR.DRI.\n"
+              "Wrote THINGS (10 bytes)\nGenerated map file MAP02.MAP.\n"
+              "Not taken into MAP02.MAP: BEHAVIOR (export them by name)\n"
+              "Wrote 3 bytes to BEHAVIOR.DRI.\n"
+              "Wrote THINGS (0 bytes)\nGenerated map file MAP03.MAP.\n");
 }
 
 // An archive whose last section's data lies after the directory, cut short.
@@ -150,8 +169,7 @@ TEST(MapRecords, SectionPastTheEndWritesWhatIsThereAndFails) {
     EXPECT_EQ(result.out, "Wrote THINGS (10 bytes)\nEntry REJECT runs past the end of a.wad.\n");
     EXPECT_EQ(result.status, 1);
     const std::string text = hex.dir.read("E1M1.MAP");
-    const std::string tail = "[REJECT]\r\n" +
-                             hex_lines(reinterpret_cast<const std::uint8_t*>(bytes_counting(40).data()), 40);
+    const std::string tail = "[REJECT]\r\n" + hex_of(bytes_counting(40));
     ASSERT_GE(text.size(), tail.size());
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
 }

@@ -3,6 +3,7 @@
 // and its failures, and damaged entries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/support/doom_picture.h"
@@ -63,7 +64,7 @@ void expect_picture(const std::string& archive, const std::string& entry, const 
     EXPECT_EQ(image->palette, shown_palette(test_palette(), false));
 }
 
-TEST(PictureTest, BoundsAndTheStreamBackAtTheEntryAfterAFailure) {
+TEST(PictureTest, BoundsAndWhatItFinds) {
     struct Case {
         int width;
         int height;
@@ -74,25 +75,43 @@ TEST(PictureTest, BoundsAndTheStreamBackAtTheEntryAfterAFailure) {
         {5, 0, false},    {-1, 5, false},  {5, -1, false},    {-32768, 1, false}, {1, 32767, false},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        // Every column is the empty column at the end of the table.
+        const std::uint32_t table_end = 8 + 4 * static_cast<std::uint32_t>(std::max(c.width, 0));
+        const std::vector<std::uint32_t> offsets(c.passes ? static_cast<std::size_t>(c.width) : 0, table_end);
+        const std::string data = picture_with_offsets(c.width, c.height, -3, 4, offsets, "\xFF");
         ScratchDir dir;
-        dir.write("a.wad", "0123456789" + picture_with_offsets(c.width, c.height, 0, 0, {}, "rest"));
+        dir.write("a.wad", "0123456789" + data);
         auto archive = InputFile::open(dir / "a.wad");
         ASSERT_TRUE(archive.has_value());
-        archive->seek(10);
-        PictureSize size;
-        EXPECT_EQ(picture_test(*archive, 10, size), c.passes) << c.width << " x " << c.height;
-        EXPECT_EQ(size.width, c.width);
-        EXPECT_EQ(size.height, c.height);
-        EXPECT_EQ(archive->position(), c.passes ? 14 : 10) << c.width << " x " << c.height;
+        WadEntry record;
+        record.position = 10;
+        record.size = static_cast<std::int32_t>(data.size());
+        const auto found = picture_test(*archive, record);
+        ASSERT_EQ(found.has_value(), c.passes);
+        if (!found) continue;
+        EXPECT_TRUE(found->whole);
+        EXPECT_EQ(found->image.width(), c.width);
+        EXPECT_EQ(found->image.height(), c.height);
+        EXPECT_EQ(found->offsets.left, -3);
+        EXPECT_EQ(found->offsets.top, 4);
+        EXPECT_EQ(found->image.row(c.height - 1)[c.width - 1], kTransparent);
     }
-    // An entry cut short by the end of the file is no picture.
+    // An entry cut short by the end of the file inside its size is no picture;
+    // one cut short after it is a picture that is not whole.
     ScratchDir dir;
     dir.write("a.wad", std::string("0123456789\x05\x00\x05", 13));
     auto archive = InputFile::open(dir / "a.wad");
-    archive->seek(10);
-    PictureSize size;
-    EXPECT_FALSE(picture_test(*archive, 10, size));
-    EXPECT_EQ(archive->position(), 10);
+    WadEntry record;
+    record.position = 10;
+    record.size = 3;
+    EXPECT_FALSE(picture_test(*archive, record).has_value());
+    dir.write("b.wad", std::string("0123456789\x05\x00\x05\x00\x01", 15));
+    auto cut = InputFile::open(dir / "b.wad");
+    record.size = 20;
+    const auto found = picture_test(*cut, record);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_FALSE(found->whole);
 }
 
 TEST(PictureExport, BandsPostsAcrossBandBoundariesAndEmptyRows) {
@@ -209,8 +228,6 @@ TEST(PictureExport, DamagedPicturesFailWithoutFiles) {
     };
     const std::string whole_column = column_data({{0, "\x01"}});
     const std::vector<Case> cases = {
-        {"a column offset beyond the end of the archive",
-         sprite_archive("BAD", picture_with_offsets(2, 2, 0, 0, {16, 0x7FFFFFF0}, whole_column))},
         {"a column that never ends",
          archive_ending_with("S_START", "BAD", picture(2, 2, 0, 0, {whole_column, "\x00\x02\x00\x05"}), 40)},
         {"a post cut in its pixels",
@@ -227,6 +244,55 @@ TEST(PictureExport, DamagedPicturesFailWithoutFiles) {
         EXPECT_EQ(result.out, "Entry BAD runs past the end of a.wad.\n");
         EXPECT_EQ(run.outputs({"wadout.pal"}), Names{});
     }
+}
+
+// Entries whose first numbers pass the size test but whose header, column
+// table or columns do not lie inside the entry (ENDOOM, GL_SEGS, NODES) are
+// no pictures: written raw, in the sections and outside them, and the run
+// goes on. Each is followed by bytes that would complete it as a picture.
+TEST(PictureExport, EntriesWhosePicturesDoNotLieInsideThemAreWrittenRaw) {
+    std::string endoom;
+    for (int k = 0; k < 40; ++k) endoom += std::string(" \x00", 2);
+    for (int k = 0; k < 1960; ++k) endoom += "F\x1F";
+    const std::vector<std::string> no_pictures = {
+        std::string("\x01\x00\x01\x00\x00\x00", 6),                      // the header runs past the entry
+        picture_with_offsets(3, 1, 0, 0, {20, 20}, ""),                  // the column table does
+        picture_with_offsets(1, 1, 0, 0, {0x7FFFFFF0}, "\xFF"),          // a column beyond the archive
+        picture_with_offsets(1, 1, 0, 0, {13}, "\xFF"),                  // a column at the entry's end
+        picture(1, 1, 0, 0, {std::string("\x00\x01\x7F\x05\x7F", 5)}),   // a column without its 255
+        picture(1, 5, 0, 0, {std::string("\x00\x05\x7F\x01\x02", 5)}),   // a post's pixels run past the entry
+        endoom,
+    };
+    const std::string filler(300, '\xFF');
+    const std::string good = picture(1, 1, 0, 0, {column_data({{0, "\x05"}})});
+    WadBuilder wad;
+    std::vector<std::pair<std::string, std::string>> raw;  // name, bytes
+    for (const char* where : {"S", "O"}) {
+        if (where[0] == 'S') wad.add("S_START");
+        for (std::size_t k = 0; k < no_pictures.size(); ++k) {
+            const std::string name = numbered_name(where[0] == 'S' ? "XS" : "XO", static_cast<int>(k));
+            wad.add(name, no_pictures[k]).add("FILLER", filler);
+            raw.emplace_back(name, no_pictures[k]);
+        }
+        if (where[0] == 'S') wad.add("S_END");
+    }
+    wad.add("XZGOOD", good);
+    WadoutRun run(wad);
+    run.dir.write("wadout.pal", test_palette());
+    const auto result = run.run({"-m", "-c", "a.wad", "X"});
+    EXPECT_EQ(result.status, 0);
+    std::string expected_out;
+    Names expected_files;
+    for (const auto& [name, bytes] : raw) {
+        expected_out += wrote(bytes.size(), name + ".DRI");
+        expected_files.push_back(name + ".DRI");
+        EXPECT_TRUE(run.dir.read(name + ".DRI") == bytes) << name;
+    }
+    expected_out += wrote(run.dir.read("XZGOOD.PCX").size(), "XZGOOD.PCX");
+    EXPECT_EQ(result.out, expected_out);
+    expected_files.insert(expected_files.end(), {"XZGOOD.PCX", "XZGOOD.dgh"});
+    std::sort(expected_files.begin(), expected_files.end());
+    EXPECT_EQ(run.outputs({"wadout.pal"}), expected_files);
 }
 
 TEST(PictureExport, NamesWarningAndUncreatableFiles) {

@@ -1,6 +1,7 @@
 // Every sound of freedoom2.wad exported with -m -c DS: each entry that passes
-// the sound test becomes a WAV whose samples are the entry's bytes after its
-// header; sox reads them with the right rate and length.
+// the sound test (the six of more than 65,535 samples too) becomes a WAV
+// whose samples are the entry's bytes after its header; sox reads them with
+// the right rate and length.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,10 +18,15 @@ bool tool_installed(const std::string& name) {
 
 unsigned byte_at(const std::string& bytes, std::size_t at) { return static_cast<unsigned char>(bytes[at]); }
 
+// Format 3 and a count below 65,536, or a larger count that fits in the entry.
 bool passes_sound_test(const std::string& data) {
-    return data.size() >= 8 && byte_at(data, 0) == 3 && byte_at(data, 1) == 0 && byte_at(data, 6) == 0 &&
-           byte_at(data, 7) == 0;
+    if (data.size() < 8 || byte_at(data, 0) != 3 || byte_at(data, 1) != 0) return false;
+    const unsigned long count = byte_at(data, 4) | byte_at(data, 5) << 8 | byte_at(data, 6) << 16 |
+                                static_cast<unsigned long>(byte_at(data, 7)) << 24;
+    return (byte_at(data, 6) == 0 && byte_at(data, 7) == 0) || 8 + count <= data.size();
 }
+
+bool long_sound(const std::string& data) { return byte_at(data, 6) != 0 || byte_at(data, 7) != 0; }
 
 bool in_any_section(const ReadWad& wad, std::size_t index) {
     bool patch = false, flat = false, sprite = false;
@@ -43,7 +49,7 @@ TEST(SoundFreedoom, EverySoundBecomesAWavOfItsSamples) {
     const auto result = run_wadout(dir.path(), {"-q", "-m", "-c", path, "DS"});
     ASSERT_EQ(result.status, 0) << result.out.substr(0, 2000);
     const bool sox = tool_installed("soxi");
-    int sounds = 0, checked_by_sox = 0;
+    int sounds = 0, checked_by_sox = 0, long_sounds = 0;
     for (std::size_t i = 0; i < wad.records.size(); ++i) {
         const auto& record = wad.records[i];
         if (record.name.compare(0, 2, "DS") != 0 || record.size <= 0 || in_any_section(wad, i)) continue;
@@ -53,14 +59,15 @@ TEST(SoundFreedoom, EverySoundBecomesAWavOfItsSamples) {
             continue;
         }
         ++sounds;
+        long_sounds += long_sound(data);
         const std::string wav = dir.read(record.name + ".WAV");
         ASSERT_EQ(wav.size(), 44 + data.size() - 8) << record.name;
         EXPECT_EQ(wav.substr(0, 4), "RIFF");
         EXPECT_EQ(wav.substr(24, 4), data.substr(2, 2) + std::string(2, '\0')) << record.name;  // rate
         EXPECT_EQ(wav.substr(40, 4), data.substr(4, 4)) << record.name;                         // count
         EXPECT_EQ(wav.substr(44), data.substr(8)) << record.name;
-        // sox on every tenth sound keeps the test quick.
-        if (sox && sounds % 10 == 1) {
+        // sox on every tenth sound and on the long ones keeps the test quick.
+        if (sox && (sounds % 10 == 1 || long_sound(data))) {
             const unsigned rate = byte_at(data, 2) | (byte_at(data, 3) << 8);
             const std::vector<std::pair<std::string, std::string>> facts = {
                 {"-r", std::to_string(rate)}, {"-s", std::to_string(data.size() - 8)}, {"-c", "1"}, {"-b", "8"}};
@@ -73,6 +80,9 @@ TEST(SoundFreedoom, EverySoundBecomesAWavOfItsSamples) {
         }
     }
     EXPECT_GT(sounds, 50);
+    // DSBOSDTH, DSBOSPIT, DSBOSPN, DSBOSSIT, DSBRSSIT and DSSKEACT hold more
+    // than 65,535 samples.
+    EXPECT_EQ(long_sounds, 6);
     if (!sox) GTEST_SKIP() << "sox is not installed (Debian package sox); the WAV bytes were checked";
     EXPECT_GT(checked_by_sox, 5);
 }

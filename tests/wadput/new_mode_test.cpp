@@ -44,7 +44,9 @@ TEST(WadputNewMode, EmptyFilesDuplicatesAndCase) {
     expect_packed_layout(wad);
 }
 
-TEST(WadputNewMode, MapInFixedNameOrderWithZeroLengthSlotsSkipped) {
+// Engines find a map's entries by their place after the marker: all ten are
+// stored in the fixed order, a slot of length 0 as an empty entry.
+TEST(WadputNewMode, MapInFixedNameOrderWithZeroLengthSlotsKeptEmpty) {
     ScratchDir dir;
     // Data in the file in another order than the table's; REJECT and NODES empty.
     dir.write("E1M1.DRI", map_raw_file({{9, "blockmap"}, {0, "things"}, {3, "vertexes"}, {1, "linedefs"},
@@ -58,16 +60,21 @@ TEST(WadputNewMode, MapInFixedNameOrderWithZeroLengthSlotsSkipped) {
               "Storing VERTEXES (8 bytes)\n"
               "Storing SEGS (4 bytes)\n"
               "Storing SSECTORS (8 bytes)\n"
+              "Storing NODES (0 bytes)\n"
               "Storing SECTORS (7 bytes)\n"
+              "Storing REJECT (0 bytes)\n"
               "Storing BLOCKMAP (8 bytes)\n");
     EXPECT_EQ(result.status, 0);
     const ReadWad wad = read_wad_file(dir / "new.wad");
     EXPECT_EQ(directory_of(wad), (Names{"E1M1:0", "THINGS:6", "LINEDEFS:8", "SIDEDEFS:8", "VERTEXES:8", "SEGS:4",
-                                        "SSECTORS:8", "SECTORS:7", "BLOCKMAP:8"}));
+                                        "SSECTORS:8", "NODES:0", "SECTORS:7", "REJECT:0", "BLOCKMAP:8"}));
     EXPECT_EQ(wad.records[0].position, 0);
     EXPECT_EQ(wad.data(wad.records[1]), "things");
     EXPECT_EQ(wad.data(wad.records[4]), "vertexes");
-    EXPECT_EQ(wad.data(wad.records[8]), "blockmap");
+    EXPECT_EQ(wad.data(wad.records[10]), "blockmap");
+    // An empty entry stands at the end of the data before it.
+    EXPECT_EQ(wad.records[7].position, wad.records[6].position + 8);
+    EXPECT_EQ(wad.records[9].position, wad.records[8].position + 7);
     expect_packed_layout(wad);
 }
 
@@ -84,11 +91,12 @@ TEST(WadputNewMode, EntryCountCountsEveryRecord) {
     const RunResult result = run_wadput(dir.path(), {"-n", "b.txt", "new.wad"});
     EXPECT_EQ(result.status, 0) << result.out;
     const ReadWad wad = read_wad_file(dir / "new.wad");
-    EXPECT_EQ(wad.entry_count, 15);
+    EXPECT_EQ(wad.entry_count, 24);
     EXPECT_EQ(directory_of(wad),
               (Names{"FIRST:3", "MAP01:0", "THINGS:1", "LINEDEFS:2", "SIDEDEFS:3", "VERTEXES:4", "SEGS:5",
                      "SSECTORS:6", "NODES:7", "SECTORS:8", "REJECT:9", "BLOCKMAP:10", "SECOND:4", "M:0",
-                     "THINGS:1"}));
+                     "THINGS:1", "LINEDEFS:0", "SIDEDEFS:0", "VERTEXES:0", "SEGS:0", "SSECTORS:0", "NODES:0",
+                     "SECTORS:0", "REJECT:0", "BLOCKMAP:0"}));
     EXPECT_EQ(wad.data(wad.records[11]), std::string(10, 'j'));
     expect_packed_layout(wad);
 }

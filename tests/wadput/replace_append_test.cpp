@@ -93,8 +93,18 @@ TEST(WadputReplace, StoredNameIsTheBatchLinesAndStarNamesStoreMaps) {
               "Copying A (1 bytes)...Done\n"
               "Storing THINGS (6 bytes)\n"
               "Storing LINEDEFS (5 bytes)\n"
+              "Storing SIDEDEFS (0 bytes)\n"
+              "Storing VERTEXES (0 bytes)\n"
+              "Storing SEGS (0 bytes)\n"
+              "Storing SSECTORS (0 bytes)\n"
+              "Storing NODES (0 bytes)\n"
+              "Storing SECTORS (0 bytes)\n"
+              "Storing REJECT (0 bytes)\n"
+              "Storing BLOCKMAP (0 bytes)\n"
               "Copying B (1 bytes)...Done\n");
-    EXPECT_EQ(directory_of(run.wad), (Names{"A:1", "M:0", "THINGS:6", "LINEDEFS:5", "B:1"}));
+    EXPECT_EQ(directory_of(run.wad), (Names{"A:1", "M:0", "THINGS:6", "LINEDEFS:5", "SIDEDEFS:0", "VERTEXES:0",
+                                            "SEGS:0", "SSECTORS:0", "NODES:0", "SECTORS:0", "REJECT:0",
+                                            "BLOCKMAP:0", "B:1"}));
     expect_packed_layout(run.wad);
 }
 

@@ -1,0 +1,124 @@
+#include "common/map_format.h"
+
+#include "common/little_endian.h"
+
+namespace wad {
+
+namespace {
+
+constexpr bool rows_agree() {
+    for (std::size_t slot = 0; slot < kMapSlots; ++slot) {
+        const MapSectionFormat& row = kMapSectionFormats[slot];
+        std::size_t bytes = 0;
+        for (char letter : row.letters) bytes += map_field_size(letter);
+        if (row.slot != slot || (!row.hex_lines() && bytes != row.record_size)) return false;
+    }
+    return true;
+}
+static_assert(rows_agree(), "each row's slot is its place and its letters fill its record");
+
+bool is_visible(unsigned char c) { return c >= 33 && c <= 127; }
+
+int hex_value(unsigned char c) { return c >= 'A' && c <= 'F' ? c - 'A' + 10 : c - '0'; }
+
+}  // namespace
+
+const MapSectionFormat* find_map_section(std::string_view entry_name) {
+    for (const auto& section : kMapSectionFormats)
+        if (section.name == entry_name) return &section;
+    return nullptr;
+}
+
+std::string hex_form_header(const MapSectionFormat& section) {
+    return std::string(section.header()) + std::string(kHexFormMark);
+}
+
+bool is_hex_form_header(std::string_view line, const MapSectionFormat& section) {
+    const std::string header = hex_form_header(section);
+    if (!line.starts_with(header)) return false;
+    return line.find_first_not_of(" \t\r\n", header.size()) == std::string_view::npos;
+}
+
+void put_attribute_string(char* out, std::uint16_t flags) {
+    for (unsigned mask = 0x8000; mask != 0; mask >>= 1) *out++ = (flags & mask) ? '1' : '0';
+}
+
+std::string attribute_string(std::uint16_t flags) {
+    std::string text(16, '0');
+    put_attribute_string(text.data(), flags);
+    return text;
+}
+
+std::uint16_t attribute_bits(std::string_view text) {
+    std::uint16_t bits = 0;
+    for (std::size_t k = 0; k < text.size() && k < 16; ++k)
+        if (text[k] == '1') bits = static_cast<std::uint16_t>(bits | (1u << (15 - k)));
+    return bits;
+}
+
+std::array<std::uint8_t, 8> name_field(std::string_view text) {
+    std::array<std::uint8_t, 8> field{};
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    for (std::size_t i = 0; i < text.size() && i < field.size(); ++i) field[i] = static_cast<std::uint8_t>(text[i]);
+    return field;
+}
+
+std::string hex_lines(const std::uint8_t* bytes, std::size_t count) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(count * 2 + (count / kHexBytesPerLine + 1) * 2);
+    for (std::size_t at = 0; at < count; ++at) {
+        text.push_back(kDigits[bytes[at] >> 4]);
+        text.push_back(kDigits[bytes[at] & 0x0F]);
+        if ((at + 1) % kHexBytesPerLine == 0 || at + 1 == count) text += "\r\n";
+    }
+    return text;
+}
+
+std::vector<std::uint8_t> hex_line_bytes(std::string_view line) {
+    std::vector<std::uint8_t> bytes;
+    line = line.substr(0, line.find('\0'));
+    if (line.empty() || !is_visible(static_cast<unsigned char>(line[0]))) return bytes;
+    std::size_t i = 0;
+    while (i + 1 < line.size() && is_visible(static_cast<unsigned char>(line[i])) &&
+           is_visible(static_cast<unsigned char>(line[i + 1]))) {
+        const int value = hex_value(static_cast<unsigned char>(line[i])) * 16 +
+                          hex_value(static_cast<unsigned char>(line[i + 1]));
+        bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
+        i += 2;
+    }
+    return bytes;
+}
+
+void MapSectionTable::encode(std::uint8_t* bytes) const {
+    for (std::size_t slot = 0; slot < kMapSlots; ++slot) {
+        le::put32(bytes + 4 * slot, positions[slot]);
+        le::put32(bytes + 4 * (kMapSlots + slot), lengths[slot]);
+    }
+}
+
+MapSectionTable MapSectionTable::decode(const std::uint8_t* bytes) {
+    MapSectionTable table;
+    for (std::size_t slot = 0; slot < kMapSlots; ++slot) {
+        table.positions[slot] = le::u32(bytes + 4 * slot);
+        table.lengths[slot] = le::u32(bytes + 4 * (kMapSlots + slot));
+    }
+    return table;
+}
+
+std::optional<MapSectionTable> MapSectionTable::read(InputFile& file) {
+    std::uint8_t bytes[kSize];
+    if (!file.seek(0) || file.read(bytes, sizeof bytes) != sizeof bytes) return std::nullopt;
+    return decode(bytes);
+}
+
+std::optional<std::size_t> MapSectionTable::first_slot_past(std::int64_t file_size) const {
+    for (std::size_t slot = 0; slot < kMapSlots; ++slot) {
+        if (lengths[slot] == 0) continue;
+        const std::int64_t end = static_cast<std::int64_t>(positions[slot]) + lengths[slot];
+        if (end > file_size) return slot;
+    }
+    return std::nullopt;
+}
+
+}  // namespace wad

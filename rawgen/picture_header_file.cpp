@@ -1,0 +1,50 @@
+// Finding the picture header file in the directory's listing and reading
+// its first line.
+#include "rawgen/picture_header_file.h"
+
+#include <algorithm>
+
+#include "common/ascii_case.h"
+#include "common/files.h"
+#include "rawgen/scan_data_string.h"
+
+namespace wad::rawgen {
+
+namespace {
+
+constexpr std::size_t kHeaderLineChars = 99;
+
+// The picture header file under any case of its extension, as the listing
+// holds it: wadout writes ".dgh", and ".DGH" is the spelling of upper-case
+// file names; those two are tried first, then the others in sorted order.
+std::optional<InputFile> open_picture_header(const std::string& base, const DirectoryListing& listing) {
+    const std::string prefix = base + ".";
+    auto named = [&](const std::string& extension) {
+        const std::string name = prefix + extension;
+        const auto at = std::lower_bound(listing.begin(), listing.end(), platform::DirectoryEntry{name});
+        return at != listing.end() && at->name == name && !at->is_directory;
+    };
+    for (const char* extension : {"DGH", "dgh"})
+        if (named(extension)) return InputFile::open(prefix + extension);
+    for (auto at = std::lower_bound(listing.begin(), listing.end(), platform::DirectoryEntry{prefix});
+         at != listing.end() && at->name.compare(0, prefix.size(), prefix) == 0; ++at) {
+        if (!at->is_directory && equal_ignoring_ascii_case(at->name.substr(prefix.size()), "dgh"))
+            return InputFile::open(at->name);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+// An empty file is scanned as an empty line and so ends with the scanning
+// error.
+std::optional<PictureOffsets> read_picture_header(const std::string& base, const DirectoryListing& listing) {
+    auto file = open_picture_header(base, listing);
+    if (!file) return std::nullopt;
+    std::string line;
+    file->read_line(kHeaderLineChars, line);
+    const auto fields = scan_data_string(line, "dddd");
+    return PictureOffsets{fields[2].number, fields[3].number};
+}
+
+}  // namespace wad::rawgen

@@ -1,0 +1,139 @@
+// Decoding one PNG file, choosing picture or flat, turning its pixels into
+// palette indices and encoding the entry.
+#include "rawgen/png_import.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/colour_mapping.h"
+#include "common/doom_picture.h"
+#include "common/failure.h"
+#include "common/files.h"
+#include "common/palette.h"
+#include "common/png_format.h"
+#include "rawgen/conversion_files.h"
+#include "rawgen/padding.h"
+#include "rawgen/picture_header_file.h"
+
+namespace wad::rawgen {
+
+namespace {
+
+// A refusal of this image; the walk goes on with the next file.
+struct Refused {
+    std::string why;
+};
+
+std::vector<std::uint8_t> read_whole(InputFile& file) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::int64_t>(file.size(), 0)));
+    bytes.resize(file.read(bytes.data(), bytes.size()));
+    return bytes;
+}
+
+// The picture's offsets: the picture header file's when there is one, else
+// the grAb chunk's, which must fit the picture's 16-bit fields; nothing for
+// a flat.
+std::optional<PictureOffsets> picture_offsets(const std::optional<PictureOffsets>& from_header, const PngImage& image) {
+    if (from_header) return from_header;
+    if (!image.offsets) return std::nullopt;
+    const auto fits = [](std::int32_t value) {
+        return value >= std::numeric_limits<std::int16_t>::min() && value <= std::numeric_limits<std::int16_t>::max();
+    };
+    if (!fits(image.offsets->left) || !fits(image.offsets->top))
+        throw Refused{format_text("grAb offsets %d, %d beyond 16 bits", image.offsets->left, image.offsets->top)};
+    return PictureOffsets{static_cast<std::int16_t>(image.offsets->left), static_cast<std::int16_t>(image.offsets->top)};
+}
+
+enum class PaletteFile { Read, Missing, Short };
+
+// The palette file of the current directory, read afresh for every image.
+PaletteFile read_palette_file(Palette& palette) {
+    auto file = InputFile::open(kPaletteFileName);
+    if (!file) return PaletteFile::Missing;
+    return file->read(palette.data(), palette.size()) == palette.size() ? PaletteFile::Read : PaletteFile::Short;
+}
+
+// An index other than 247 that the image shows transparent, if any.
+std::optional<int> transparent_elsewhere(const PngImage& image) {
+    for (std::size_t i = 0; i < image.palette_alpha.size(); ++i)
+        if (i != BandedImage::kTransparent && image.palette_alpha[i] < ColourMapper::kOpaqueAlpha)
+            return static_cast<int>(i);
+    return std::nullopt;
+}
+
+// The image's pixels as indices of the game's palette. An indexed image whose
+// palette is the one the exporter writes, and whose only transparent index is
+// 247, keeps its indices. Without "wadout.pal" such an image of 256 colours
+// keeps them too, unless its transparency (cyan or alpha) stands at another
+// index; any other image needs the palette file.
+MappedPixels game_indices(const PngImage& image) {
+    Palette target{};
+    const PaletteFile palette_file = read_palette_file(target);
+    if (palette_file == PaletteFile::Short)
+        throw Refused{std::string(kPaletteFileName) + " holds fewer than 768 bytes"};
+    if (palette_file == PaletteFile::Missing) {
+        if (!image.indexed) throw Refused{std::string("true colour without ") + kPaletteFileName};
+        if (image.palette.size() != target.size())
+            throw Refused{format_text("%zu colours without %s", image.palette.size() / 3, kPaletteFileName)};
+        if (const auto cyan = cyan_elsewhere(image.palette))
+            throw Refused{format_text("cyan at index %d, not 247, without %s", *cyan, kPaletteFileName)};
+        if (const auto clear = transparent_elsewhere(image))
+            throw Refused{format_text("transparent index %d, not 247, without %s", *clear, kPaletteFileName)};
+        return MappedPixels{image.pixels, 0};
+    }
+    if (!image.indexed) return map_colours({image.pixels, 4}, target);
+    if (shows_palette(image.palette, target) && !transparent_elsewhere(image)) return MappedPixels{image.pixels, 0};
+    return map_indexed({image.pixels, image.palette, image.palette_alpha}, target);
+}
+
+void fill_image(const PngImage& png, const std::vector<std::uint8_t>& indices, bool picture, BandedImage& image) {
+    if (picture)
+        image.set_up_unfilled(png.width, png.height);
+    else
+        image.set_up_flat();
+    const auto width = static_cast<std::size_t>(png.width);
+    for (int row = 0; row < png.height; ++row)
+        std::copy_n(indices.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(row) * width), width,
+                    image.row(row));
+}
+
+}  // namespace
+
+bool import_png(const ConvertibleName& name, const DirectoryListing& listing, Console& console) {
+    const std::optional<PictureOffsets> from_header = read_picture_header(name.base, listing);
+    ConversionFiles files = open_conversion_files(name, console, "Can't convert.");
+
+    std::vector<std::uint8_t> data;
+    std::size_t nearest_pixels = 0;
+    try {
+        PngImage png;
+        try {
+            png = read_png(read_whole(files.input), PngSizeLimit{kMaxPictureWidth, kMaxPictureHeight});
+        } catch (const Failure& failure) {
+            throw Refused{failure.message()};
+        }
+        const std::optional<PictureOffsets> offsets = picture_offsets(from_header, png);
+        if (!offsets && (png.width != BandedImage::kFlatSide || png.height != BandedImage::kFlatSide))
+            throw Refused{format_text("%d x %d, no picture header file and no grAb chunk: a flat is 64 x 64",
+                                      png.width, png.height)};
+        const MappedPixels indices = game_indices(png);
+        nearest_pixels = indices.nearest_pixels;
+        BandedImage image;
+        fill_image(png, indices.indices, offsets.has_value(), image);
+        data = offsets ? encode_picture(image, *offsets) : encode_flat(image);
+    } catch (const Refused& refused) {
+        console.print("Can't convert PNG file. (%s)\n", refused.why.c_str());
+        return false;
+    }
+    files.output.out().write(data.data(), data.size());
+    const std::int64_t length = pad_to_four(files.output.out(), static_cast<std::int64_t>(data.size()));
+    files.output.commit();
+    console.print("%sWrote %ld bytes.\n", nearest_colour_note(nearest_pixels).c_str(), static_cast<long>(length));
+    return true;
+}
+
+}  // namespace wad::rawgen

@@ -1,0 +1,17 @@
+// The PNG converter: a PNG image becomes a picture when a picture header
+// file stands beside it (its offsets win) or the image holds a grAb chunk,
+// else a 64 x 64 flat; the data is written to base + ".DRI". Indexed images
+// that show the palette of "wadout.pal" keep their indices; every other
+// image is mapped by colour to that palette.
+#pragma once
+
+#include "common/console.h"
+#include "rawgen/convertible_name.h"
+
+namespace wad::rawgen {
+
+// True when the raw entry file was written; false when the image was refused
+// ("Can't convert PNG file." and the reason). Fatal errors throw.
+bool import_png(const ConvertibleName& name, const DirectoryListing& listing, Console& console);
+
+}  // namespace wad::rawgen
