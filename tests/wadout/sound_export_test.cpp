@@ -82,8 +82,8 @@ TEST(SoundExport, SamplesPastTheEndOfTheArchive) {
     const auto result = run.run({"-c", "a.wad", "DSCUT"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "Entry DSCUT runs past the end of a.wad.\n");
-    // The bytes that exist are written; nothing is invented.
-    EXPECT_EQ(run.dir.read("DSCUT.WAV"), wav_bytes(11025, 100, "abcdef"));
+    // Nothing is written for it; nothing is invented.
+    EXPECT_EQ(run.outputs(), Names{});
 }
 
 }  // namespace
