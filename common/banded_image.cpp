@@ -28,6 +28,35 @@ void BandedImage::set_up_flat() {
     bands_[0].assign(kFlatSide * kFlatSide, 0);
 }
 
+void BandedImage::put_column(int column, int row, const std::uint8_t* pixels, int count) {
+    if (column < 0 || column >= width_) return;
+    if (row < 0) {
+        pixels -= row;
+        count += row;
+        row = 0;
+    }
+    count = std::min(count, height_ - row);
+    const std::size_t stride = row_stride();
+    while (count > 0) {
+        const int run = std::min(count, rows_left_in_band(row));
+        std::uint8_t* at = this->row(row) + column;
+        for (int k = 0; k < run; ++k, at += stride) *at = pixels[k];
+        pixels += run;
+        count -= run;
+        row += run;
+    }
+}
+
+void BandedImage::copy_column(int column, std::uint8_t* out) const {
+    const std::size_t stride = row_stride();
+    for (int row = 0; row < height_;) {
+        const int run = rows_left_in_band(row);
+        const std::uint8_t* at = this->row(row) + column;
+        for (int k = 0; k < run; ++k, at += stride) *out++ = *at;
+        row += run;
+    }
+}
+
 void BandedImage::release() {
     for (auto& band : bands_) std::vector<std::uint8_t>().swap(band);
     width_ = height_ = 0;

@@ -4,6 +4,7 @@
 // converter decodes PCX images into it and encodes columns from it.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -31,6 +32,11 @@ public:
     void put(int column, int row, std::uint8_t value) {
         if (inside(column, row)) this->row(row)[column] = value;
     }
+    // Stores count pixels down a column from row on, a band at a time; those
+    // outside the image are not stored.
+    void put_column(int column, int row, const std::uint8_t* pixels, int count);
+    // Copies the column's height() pixels, top to bottom, into out.
+    void copy_column(int column, std::uint8_t* out) const;
 
     // Start of row r, width() bytes long; row must lie inside the image.
     // Rows step through the bands 50 at a time; band 3 takes all from 150 on.
@@ -44,6 +50,12 @@ public:
 
 private:
     bool inside(int column, int row) const { return column >= 0 && column < width_ && row >= 0 && row < height_; }
+    // The rows from row (inside the image) to the end of its band.
+    int rows_left_in_band(int row) const {
+        if (flat_ || row >= 3 * kBandRows) return height_ - row;
+        return std::min(height_, (row / kBandRows + 1) * kBandRows) - row;
+    }
+    std::size_t row_stride() const { return flat_ ? kFlatSide : static_cast<std::size_t>(width_); }
     void allocate(int width, int height, std::uint8_t fill);
 
     std::array<std::vector<std::uint8_t>, 4> bands_;

@@ -15,16 +15,36 @@ namespace {
 
 constexpr std::size_t kBufferSize = 1 << 16;
 
-std::unique_ptr<char[]> buffer_for(std::FILE* file) {
-    auto buffer = std::make_unique<char[]>(kBufferSize);
-    std::setvbuf(file, buffer.get(), _IOFBF, kBufferSize);
-    return buffer;
-}
-
 }  // namespace
 
 std::string write_error_message(const std::string& path) {
     return format_text("Error writing file %s.", path.c_str());
+}
+
+namespace {
+
+FileIdentity identity_from(const struct stat& info) {
+    return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+}  // namespace
+
+std::optional<FileIdentity> identity_of(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return identity_from(info);
+}
+
+FileIdentity InputFile::identity() const {
+    struct stat info {};
+    fstat(fd_.get(), &info);
+    return identity_from(info);
+}
+
+FileIdentity OutputFile::identity() const {
+    struct stat info {};
+    fstat(fileno(file_.get()), &info);
+    return identity_from(info);
 }
 
 FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
@@ -154,7 +174,19 @@ std::int64_t InputFile::size() {
 }
 
 OutputFile::OutputFile(FileHandle file, std::string path)
-    : file_(std::move(file)), path_(std::move(path)), buffer_(buffer_for(file_.get())) {}
+    : buffer_(std::make_unique<char[]>(kBufferSize)), file_(std::move(file)), path_(std::move(path)) {
+    std::setvbuf(file_.get(), buffer_.get(), _IOFBF, kBufferSize);
+}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+    if (this != &other) {
+        file_.reset();  // closed, unchecked, while its buffer still exists
+        buffer_ = std::move(other.buffer_);
+        file_ = std::move(other.file_);
+        path_ = std::move(other.path_);
+    }
+    return *this;
+}
 
 std::optional<OutputFile> OutputFile::create(const std::string& path) {
     FileHandle file(std::fopen(path.c_str(), "w+b"));
@@ -162,7 +194,7 @@ std::optional<OutputFile> OutputFile::create(const std::string& path) {
     return OutputFile(std::move(file), path);
 }
 
-std::optional<OutputFile> OutputFile::create_new(const std::string& path) {
+std::optional<OutputFile> OutputFile::create_new(const std::string& path, const std::string& named_as) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return std::nullopt;
     FileHandle file(fdopen(fd, "w+b"));
@@ -170,7 +202,7 @@ std::optional<OutputFile> OutputFile::create_new(const std::string& path) {
         ::close(fd);
         return std::nullopt;
     }
-    return OutputFile(std::move(file), path);
+    return OutputFile(std::move(file), named_as.empty() ? path : named_as);
 }
 
 OutputFile create_or_fail(const std::string& path, Creation creation, Failure::Kind kind,
@@ -183,7 +215,11 @@ OutputFile create_or_fail(const std::string& path, Creation creation, Failure::K
 }
 
 void OutputFile::write(const void* data, std::size_t count) {
-    if (count > 0) std::fwrite(data, 1, count, file_.get());
+    if (count > 0 && std::fwrite(data, 1, count, file_.get()) != count) throw Failure(write_error_message(path_));
+}
+
+void OutputFile::flush() {
+    if (std::fflush(file_.get()) != 0) throw Failure(write_error_message(path_));
 }
 
 void OutputFile::seek(std::int64_t offset) { fseeko(file_.get(), static_cast<off_t>(offset), SEEK_SET); }

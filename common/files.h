@@ -33,6 +33,18 @@ private:
     int fd_;
 };
 
+// Which file a name leads to: its device and inode, so that links and other
+// spellings of one file compare equal.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file a path names (following links); nothing when no
+// file is there.
+std::optional<FileIdentity> identity_of(const std::string& path);
+
 // A read-only file read through a block buffer of its own with positioned
 // reads: moving to a position inside the buffer costs nothing, and moving
 // elsewhere costs no system call until the next read.
@@ -43,6 +55,7 @@ public:
     static std::optional<InputFile> open(const std::string& path);
 
     const std::string& path() const { return path_; }
+    FileIdentity identity() const;
 
     // Reads up to count bytes; returns how many arrived (short at the end).
     std::size_t read(void* buffer, std::size_t count);
@@ -87,17 +100,24 @@ class OutputFile {
 public:
     // Creates the file, truncating one of the same name.
     static std::optional<OutputFile> create(const std::string& path);
-    // Creates the file only when no file of that name exists.
-    static std::optional<OutputFile> create_new(const std::string& path);
+    // Creates the file only when no file of that name exists. Messages name
+    // it as `named_as` when given (a temporary file standing for its target).
+    static std::optional<OutputFile> create_new(const std::string& path, const std::string& named_as = {});
 
     OutputFile(OutputFile&&) noexcept = default;
-    OutputFile& operator=(OutputFile&&) noexcept = default;
+    OutputFile& operator=(OutputFile&& other) noexcept;
     ~OutputFile() = default;  // an unclosed file is closed unchecked
 
     const std::string& path() const { return path_; }
+    FileIdentity identity() const;
 
+    // Each write is checked as it happens: one that fails (a full disk, a
+    // file size limit) throws a Failure naming the file.
     void write(const void* data, std::size_t count);
     void write_text(const std::string& text) { write(text.data(), text.size()); }
+    // Hands the buffered bytes to the system, checked the same way, so that
+    // what was written so far is known to have reached the file.
+    void flush();
     // Moves the write position (used to fill in a table written earlier).
     void seek(std::int64_t offset);
 
@@ -107,9 +127,11 @@ public:
 
 private:
     OutputFile(FileHandle file, std::string path);
+    // The stream's buffer is declared first, so it goes last: a file that
+    // is dropped unclosed is flushed from it while it still exists.
+    std::unique_ptr<char[]> buffer_;
     FileHandle file_;
     std::string path_;
-    std::unique_ptr<char[]> buffer_;
 };
 
 // How an output file is made: over a file of the same name, or only where

@@ -1,6 +1,7 @@
 #include "common/platform.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -29,11 +30,17 @@ struct DirCloser {
 };
 }  // namespace
 
-std::vector<DirectoryEntry> directory_entries(const std::string& directory) {
+std::optional<std::vector<DirectoryEntry>> directory_entries(const std::string& directory) {
     std::vector<DirectoryEntry> entries;
     std::unique_ptr<DIR, DirCloser> dir(::opendir(directory.c_str()));
-    if (!dir) return entries;
-    while (const dirent* entry = ::readdir(dir.get())) {
+    if (!dir) return std::nullopt;
+    for (;;) {
+        errno = 0;  // readdir tells its end from an error only by errno
+        const dirent* entry = ::readdir(dir.get());
+        if (!entry) {
+            if (errno != 0) return std::nullopt;
+            break;
+        }
         const std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
         // The entry's type comes with the listing on most file systems; ask
@@ -57,6 +64,11 @@ bool is_directory(const std::string& path) {
 }
 
 bool remove_file(const std::string& path) { return std::remove(path.c_str()) == 0; }
+
+bool copy_mode(const std::string& from, const std::string& to) {
+    struct stat info {};
+    return ::stat(from.c_str(), &info) == 0 && ::chmod(to.c_str(), info.st_mode & 07777) == 0;
+}
 
 bool rename_file(const std::string& from, const std::string& to) {
     return std::rename(from.c_str(), to.c_str()) == 0;

@@ -3,6 +3,7 @@
 // renaming files.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,12 +24,15 @@ struct DirectoryEntry {
 };
 
 // Every entry of the directory except "." and "..", sorted by name (byte
-// order), so that a walk over it is the same on every run.
-std::vector<DirectoryEntry> directory_entries(const std::string& directory);
+// order), so that a walk over it is the same on every run. Nothing when the
+// directory cannot be opened or read.
+std::optional<std::vector<DirectoryEntry>> directory_entries(const std::string& directory);
 
 bool path_exists(const std::string& path);
 bool is_directory(const std::string& path);
 bool remove_file(const std::string& path);
+// Gives `to` the permission bits of `from`.
+bool copy_mode(const std::string& from, const std::string& to);
 // Replaces `to` by `from` in one step.
 bool rename_file(const std::string& from, const std::string& to);
 

@@ -26,7 +26,7 @@ std::optional<ReplacingFile> ReplacingFile::create(const std::string& target) {
     // An exclusive create never takes over a file that is already there.
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string temporary = target + ".rawgen-" + std::to_string(attempt);
-        if (auto out = OutputFile::create_new(temporary))
+        if (auto out = OutputFile::create_new(temporary, target))
             return ReplacingFile(target, std::move(temporary), std::move(*out));
         if (!platform::path_exists(temporary)) break;  // not a name clash: give up
     }
@@ -51,12 +51,11 @@ ReplacingFile::~ReplacingFile() {
 }
 
 void ReplacingFile::commit() {
-    try {
-        out_->close();
-    } catch (const Failure&) {
-        throw Failure(write_error_message(target_));
-    }
-    if (!temporary_.empty() && !platform::rename_file(temporary_, target_))
+    out_->close();  // a failed write names the target
+    // The file replaced keeps its mode (a read-only one stays read-only,
+    // though root may replace it).
+    if (!temporary_.empty() &&
+        (!platform::copy_mode(target_, temporary_) || !platform::rename_file(temporary_, target_)))
         throw Failure(write_error_message(target_));
     pending_ = false;
 }

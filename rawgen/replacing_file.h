@@ -1,8 +1,8 @@
 // A raw entry file that appears only when its conversion succeeded: when no
 // file of that name exists it is created under the name itself and removed
 // again on failure; an existing file is replaced through a temporary name
-// and a rename, so a failed conversion leaves it as it was. No partial file
-// stays either way.
+// and a rename, so a failed conversion leaves it as it was, and a replaced
+// file keeps its mode. No partial file stays either way.
 #pragma once
 
 #include <optional>

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "tools/archive_image.h"
+#include "common/banded_image.h"
+#include "common/doom_picture.h"
 #include "common/files.h"
 #include "common/little_endian.h"
 #include "common/wad_records.h"
@@ -48,44 +50,15 @@ Bytes palette() {
 
 // A picture: a ring of colour with a transparent centre and corners.
 Bytes picture(int width, int height, int left, int top, int colour) {
-    Bytes out;
-    put16(out, width);
-    put16(out, height);
-    put16(out, left);
-    put16(out, top);
-    std::vector<Bytes> columns;
-    for (int x = 0; x < width; ++x) {
-        Bytes column;
-        int y = 0;
-        while (y < height) {
-            auto opaque = [&](int row) {
-                const double dx = x - width / 2.0 + 0.5, dy = row - height / 2.0 + 0.5;
-                const double r = std::sqrt(dx * dx + dy * dy);
-                return r < height / 2.0 && r > height / 5.0;
-            };
-            if (!opaque(y)) {
-                ++y;
-                continue;
-            }
-            const int start = y;
-            Bytes pixels;
-            for (; y < height && opaque(y); ++y) pixels.push_back(static_cast<std::uint8_t>(colour + (y % 8)));
-            column.push_back(static_cast<std::uint8_t>(start));
-            column.push_back(static_cast<std::uint8_t>(pixels.size()));
-            column.push_back(pixels.front());
-            column.insert(column.end(), pixels.begin(), pixels.end());
-            column.push_back(pixels.back());
+    BandedImage image;
+    image.set_up_picture(width, height);
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y) {
+            const double dx = x - width / 2.0 + 0.5, dy = y - height / 2.0 + 0.5;
+            const double r = std::sqrt(dx * dx + dy * dy);
+            if (r < height / 2.0 && r > height / 5.0) image.put(x, y, static_cast<std::uint8_t>(colour + (y % 8)));
         }
-        column.push_back(255);
-        columns.push_back(column);
-    }
-    long offset = 8 + 4L * width;
-    for (const auto& column : columns) {
-        put32(out, offset);
-        offset += static_cast<long>(column.size());
-    }
-    for (const auto& column : columns) out.insert(out.end(), column.begin(), column.end());
-    return out;
+    return encode_picture(image, PictureOffsets{static_cast<std::int16_t>(left), static_cast<std::int16_t>(top)});
 }
 
 Bytes flat() {

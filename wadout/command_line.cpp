@@ -12,11 +12,6 @@ namespace wad::wadout {
 
 namespace {
 
-// Longer arguments are cut to these lengths: an option's text (after the
-// '-') to 19 characters, the WAD file name and the entry argument to 63.
-constexpr std::size_t kMaxOptionText = 19;
-constexpr std::size_t kMaxArgument = 63;
-
 Failure usage_failure() { return Failure(usage_text()); }
 
 // Acts on one option's text (after the '-'); false for an unknown letter.
@@ -39,7 +34,7 @@ bool apply_option(const std::string& text, ExportSettings& settings) {
 // Folds the entry argument to upper case and cuts it at its first ':'; the
 // rest becomes the alternate name. A batch run keeps the file name as typed.
 void apply_entry_argument(const std::string& typed, ExportSettings& settings) {
-    std::string argument = typed.substr(0, kMaxArgument);
+    std::string argument = typed;
     std::string as_typed = argument;
     argument = ascii_uppercase(argument);
     const auto colon = argument.find(':');
@@ -108,12 +103,13 @@ ExportSettings read_command_line(const std::vector<std::string>& args) {
     bool bad = false;
     for (; next < args.size() && !args[next].empty() && args[next][0] == '-'; ++next) {
         // Every option is read, also after a bad one.
-        if (!apply_option(args[next].substr(1, kMaxOptionText), settings)) bad = true;
+        if (!apply_option(args[next].substr(1), settings)) bad = true;
     }
     const std::size_t positionals = args.size() - next;
     if (bad || positionals == 0 || positionals > 3) throw usage_failure();
 
-    settings.wad_file = args[next].substr(0, kMaxArgument);
+    // Paths are taken whole, whatever their length.
+    settings.wad_file = args[next];
     if (positionals >= 2) apply_entry_argument(args[next + 1], settings);
     if (settings.match) settings.alternate_name.clear();
     if (positionals >= 3) settings.start_position = read_start_position(args[next + 2]);

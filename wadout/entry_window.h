@@ -4,7 +4,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "common/doom_picture.h"
 #include "common/files.h"
@@ -19,7 +19,7 @@ public:
 
     const std::uint8_t* view(std::uint64_t offset, std::size_t count) override {
         if (offset >= loaded_at_ && count <= filled_ && offset - loaded_at_ <= filled_ - count)
-            return block_.data() + (offset - loaded_at_);
+            return block_.get() + (offset - loaded_at_);
         return load(offset, count);
     }
 
@@ -28,12 +28,14 @@ private:
 
     InputFile& archive_;
     std::int64_t start_;
-    std::vector<std::uint8_t> block_;
+    std::unique_ptr<std::uint8_t[]> block_;  // left uninitialised: reads fill it
+    std::size_t capacity_;
     std::uint64_t loaded_at_ = 0;  // offset from start of block_[0]
     std::size_t filled_ = 0;
 };
 
-// The block size that holds an entry of this size in one read.
+// The block size that holds an entry of this size in one read (a picture
+// lies inside its entry), up to 1 MB.
 std::size_t entry_window_size(std::int32_t entry_size);
 
 }  // namespace wad::wadout

@@ -38,16 +38,15 @@ void write_image(const EntryExport& entry, OutputFile& file, const BandedImage& 
 }  // namespace
 
 std::optional<FoundPicture> picture_test(InputFile& archive, const WadEntry& record) {
-    std::uint8_t first[4] = {};
-    if (archive.read_at(first, sizeof first, record.position) != sizeof first) return std::nullopt;
-    if (!picture_size_accepted(picture_size(first))) return std::nullopt;
+    EntryWindow window(archive, record.position, entry_window_size(record.size));
+    const std::uint8_t* first = window.view(0, 4);
+    if (!first || !picture_size_accepted(picture_size(first))) return std::nullopt;
 
     // An entry whose header, column table or columns do not lie inside it is
     // no picture (ENDOOM, GL_SEGS, NODES often pass the size test): it goes
     // on down the dispatch. A picture that lies inside its entry but not
     // inside the archive is damaged.
     FoundPicture found;
-    EntryWindow window(archive, record.position, entry_window_size(record.size));
     const auto length = static_cast<std::uint64_t>(std::max<std::int32_t>(record.size, 0));
     const PictureDecode result = decode_picture(window, length, found.offsets, found.image);
     if (result == PictureDecode::not_a_picture) return std::nullopt;

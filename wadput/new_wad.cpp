@@ -20,12 +20,17 @@ std::string too_large_message(const std::string& path) {
 
 }  // namespace
 
-NewWad::RemoveUnlessKept::~RemoveUnlessKept() {
-    if (!keep) platform::remove_file(path);
+NewWad::UnfinishedFile::UnfinishedFile(const std::string& path)
+    : path(path), file(create_or_fail(path, Creation::exclusive, Failure::Kind::shown, "Can't create new WAD file %s")) {}
+
+NewWad::UnfinishedFile::~UnfinishedFile() {
+    if (keep) return;
+    file.reset();  // closed before its name goes
+    platform::remove_file(path);
 }
 
 NewWad::NewWad(const std::string& path)
-    : path_(path), file_(create_or_fail(path, Creation::exclusive, Failure::Kind::shown, "Can't create new WAD file %s")), guard_{path}, work_() {}
+    : path_(path), out_(path), file_(*out_.file), work_() {}
 
 NewWad::~NewWad() = default;
 
@@ -40,6 +45,8 @@ void NewWad::write_placeholder(const WadHeader& header) {
 std::int64_t NewWad::append_data(InputFile& from, std::int64_t count) {
     if (count > kLargestPosition - data_end_) throw Failure(too_large_message(path_));
     const std::int64_t copied = copy_bytes(from, file_, count);
+    // The entry's bytes reach the file before its "Wrote"/"Done" line.
+    file_.flush();
     data_end_ += copied;
     return copied;
 }
@@ -49,6 +56,7 @@ std::int64_t NewWad::append_rest(InputFile& from) {
     // One byte more than fits tells an input that is too large.
     const std::int64_t copied = copy_bytes(from, file_, room + 1);
     if (copied > room) throw Failure(too_large_message(path_));
+    file_.flush();
     data_end_ += copied;
     return copied;
 }
@@ -63,7 +71,7 @@ void NewWad::finish() {
     file_.seek(0);
     file_.write(bytes, sizeof bytes);
     file_.close();
-    guard_.keep = true;
+    out_.keep = true;
 }
 
 }  // namespace wad::wadput

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "common/files.h"
@@ -23,6 +24,10 @@ public:
     // Writes the header that finish() later completes; data follows it.
     void write_placeholder(const WadHeader& header);
 
+    // True when the open input is this new WAD itself (device and inode).
+    bool is(const InputFile& input) const { return input.identity() == file_.identity(); }
+    const std::string& path() const { return path_; }
+
     // Where the next entry's data starts.
     std::int32_t data_end() const { return static_cast<std::int32_t>(data_end_); }
 
@@ -38,17 +43,24 @@ public:
     void finish();
 
 private:
-    // Removes the new WAD when the run ends before finish(). Declared before
-    // the work file, so a work file that cannot be created removes it too.
-    struct RemoveUnlessKept {
+    // The new WAD's file, created exclusively; when the run ends before
+    // finish() it is closed and then removed. Declared before the work file,
+    // so a work file that cannot be created removes it too; a file that
+    // could not be created is never removed (it belongs to someone else).
+    struct UnfinishedFile {
+        explicit UnfinishedFile(const std::string& path);
+        ~UnfinishedFile();
+        UnfinishedFile(const UnfinishedFile&) = delete;
+        UnfinishedFile& operator=(const UnfinishedFile&) = delete;
+
         std::string path;
+        std::optional<OutputFile> file;
         bool keep = false;
-        ~RemoveUnlessKept();
     };
 
     std::string path_;
-    OutputFile file_;
-    RemoveUnlessKept guard_;
+    UnfinishedFile out_;
+    OutputFile& file_;  // out_'s file
     WorkFile work_;
     WadHeader header_;
     std::int64_t data_end_ = 0;

@@ -189,7 +189,9 @@ TEST(FaultTable, DamagedAndHostileInputs) {
              put(w, "M.DRI", precious);
          },
          Program::Rawgen, {}, 1,
-         kRawgenStart + "Converting M.MAP... \nError in scanning data string\n" + std::string(499, '7') + "\n", {},
+         kRawgenStart + "Converting M.MAP... \nError in scanning data string in M.MAP, line 2\n" + std::string(499, '7') +
+             "\n",
+         {},
          {{"M.DRI", precious}}},
         {"text map without [END]",
          [](const std::string& w) { put(w, "M.MAP", "[VERTEXES] FORMAT: X, Y\r\n     1,      2\r\n"); },

@@ -1,7 +1,9 @@
 // The exporter's command line: usage, option folding and the end of the
-// options, the entry argument's case and ':' cut, the start position, cut
-// arguments and the start-up directory.
+// options, the entry argument's case and ':' cut, the start position, long
+// paths and the start-up directory.
 #include <sys/stat.h>
+
+#include <filesystem>
 
 #include <climits>
 
@@ -106,17 +108,48 @@ TEST(CommandLine, StartPositionReadsLikeADecimalNumber) {
     for (const auto& [text, value] : cases) EXPECT_EQ(read_start_position(text), value) << text;
 }
 
-TEST(CommandLine, OverlongArgumentsAreCut) {
+TEST(CommandLine, LongArgumentsAreTakenWhole) {
     const std::string long_name(80, 'a');
     const ExportSettings settings = read_command_line({"-l" + long_name, long_name, long_name + ":x"});
-    EXPECT_EQ(settings.listing_file, std::string(18, 'a'));  // option text holds 19
-    EXPECT_EQ(settings.wad_file, std::string(63, 'a'));
-    EXPECT_EQ(settings.entry_argument, std::string(63, 'A'));  // the ':' lay beyond the cut
-    EXPECT_EQ(settings.alternate_name, "");
+    EXPECT_EQ(settings.listing_file, long_name);
+    EXPECT_EQ(settings.wad_file, long_name);
+    EXPECT_EQ(settings.entry_argument, std::string(80, 'A'));
+    EXPECT_EQ(settings.alternate_name, "X");
 
     const ExportSettings later = read_command_line({"-lone", "-ltwo", "-l", "a.wad"});
     EXPECT_TRUE(later.list);
     EXPECT_EQ(later.listing_file, "");  // a later -l replaces the name
+}
+
+// Paths of more than 100 characters, as typed, for the archive, the listing
+// file and the batch list: each file is the one named, never a cut name.
+TEST(CommandLine, PathsOverAHundredCharactersAreUsedWhole) {
+    WadoutRun run;
+    const std::string deep = std::string(60, 'd') + "/" + std::string(50, 'e');
+    std::filesystem::create_directories(run.dir / deep);
+    const std::string wad = deep + "/archive-with-a-long-name.wad";
+    const std::string listing = deep + "/listing-with-a-long-name.txt";
+    const std::string list = deep + "/batch-list-with-a-long-name.txt";
+    ASSERT_GT(wad.size(), 100u);
+    run.dir.write(wad, small_archive().build());
+    run.dir.write(list, "COLORMAP\n");
+
+    auto result = run.run({"-l" + listing, wad});
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(run.dir.read(listing),
+              "No.   Entry           Size    Position\r\n"
+              "----  --------  ----------  ----------\r\n"
+              "   1  PLAYPAL            7          12\r\n"
+              "   2  COLORMAP           7          19\r\n");
+
+    result = run.run({wad, "@" + list});
+    EXPECT_EQ(result.out, "Wrote 7 bytes to COLORMAP.DRI.\n");
+    EXPECT_EQ(result.status, 0);
+
+    result = run.run({deep + "/missing-archive-with-a-long-name.wad", "PLAYPAL"});
+    EXPECT_EQ(result.out, "Unable to open " + deep + "/missing-archive-with-a-long-name.wad\n");
+    EXPECT_EQ(result.status, 1);
 }
 
 TEST(CommandLine, StartsInWadoutDirOrStaysWhereItIs) {

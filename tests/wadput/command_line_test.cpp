@@ -2,6 +2,8 @@
 // files, each with its exact console text and exit status.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <sys/stat.h>
 
 #include "tests/support/wad_builder.h"
@@ -130,16 +132,30 @@ TEST(WadputCommandLine, AReadOnlyNewWadPathCannotBeCreated) {
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"PAL1.DRI", "b.txt", "old.wad"}));
 }
 
+// Every path over 100 characters, in every mode: the batch file, the source
+// WAD and the new WAD are the files named.
 TEST(WadputCommandLine, LongPathsAreTakenWhole) {
     ScratchDir dir;
-    const std::string sub(70, 'd');
-    ASSERT_EQ(mkdir((dir / sub).c_str(), 0755), 0);
-    dir.write(sub + "/batch.txt", "PAL1,PLAYPAL\n");
+    const std::string sub = std::string(70, 'd') + "/" + std::string(30, 'e');
+    std::filesystem::create_directories(dir / sub);
+    const std::string batch = sub + "/batch-file-with-a-long-name.txt";
+    const std::string source = sub + "/source-wad-with-a-long-name.wad";
+    ASSERT_GT(batch.size(), 100u);
+    dir.write(batch, "PAL1,PLAYPAL\n");
+    dir.write(source, WadBuilder().add("PLAYPAL", "old").build());
     dir.write("PAL1.DRI", "x");
     const std::string new_wad = sub + "/" + std::string(60, 'n') + ".wad";
-    const RunResult result = run_wadput(dir.path(), {"-n", sub + "/batch.txt", new_wad});
+    const RunResult result = run_wadput(dir.path(), {"-n", batch, new_wad});
     EXPECT_EQ(result.status, 0) << result.out;
     EXPECT_EQ(read_wad_file(dir / new_wad).records.size(), 1u);
+    for (const char* mode : {"-r", "-a"}) {
+        const std::string built = sub + "/" + std::string(60, 'n') + mode + ".wad";
+        const RunResult run = run_wadput(dir.path(), {mode, batch, source, built});
+        EXPECT_EQ(run.status, 0) << run.out;
+        EXPECT_EQ(read_wad_file(dir / built).records.size(), std::string(mode) == "-r" ? 1u : 2u);
+    }
+    const RunResult missing = run_wadput(dir.path(), {"-r", batch, source + ".missing", sub + "/x.wad"});
+    EXPECT_EQ(missing.out, "Can't open WAD file " + source + ".missing\n");
 }
 
 }  // namespace

@@ -120,9 +120,68 @@ TEST(WadputWriteFailure, AFullDiskIsReportedAndTheNewWadRemoved) {
     RunOptions options;
     options.prefix = {"sh", "-c", "trap '' XFSZ; ulimit -f 4; exec \"$0\" \"$@\""};
     const RunResult result = run_wadput(dir.path(), {"-a", "b.txt", "src.wad", "new.wad"}, options);
-    EXPECT_TRUE(result.out.ends_with("Error writing file new.wad.\n")) << result.out;
+    EXPECT_EQ(result.out, "Copying BIG (8000 bytes)...\nError writing file new.wad.\n");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(dir.names(), (Names{"A.DRI", "b.txt", "src.wad"}));
+}
+
+// The first write that fails ends the run at once: no "Wrote" for the entry
+// it belonged to, no entry after it, nothing left behind.
+TEST(WadputWriteFailure, TheFirstFailedWriteEndsTheRun) {
+    ScratchDir dir;
+    dir.write("SMALL.DRI", std::string(100, 's'));
+    dir.write("BIG.DRI", std::string(300000, 'b'));
+    dir.write("AFTER.DRI", "after");
+    dir.write("b.txt", "SMALL,SMALL\nBIG,BIG\nAFTER,AFTER\n");
+    RunOptions options;
+    options.prefix = {"sh", "-c", "trap '' XFSZ; ulimit -f 97; exec \"$0\" \"$@\""};
+    const RunResult result = run_wadput(dir.path(), {"-n", "b.txt", "new.wad"}, options);
+    EXPECT_EQ(result.out,
+              "Storing entry SMALL from SMALL.DRI...Wrote 100 bytes\n"
+              "Storing entry BIG from BIG.DRI...\n"
+              "Error writing file new.wad.\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(dir.names(), (Names{"AFTER.DRI", "BIG.DRI", "SMALL.DRI", "b.txt"}));
+}
+
+// An entry that would carry the new WAD past its 2 GB of signed positions
+// is refused before it is copied, the message on a line of its own. The
+// source is a sparse file of just over 2 GB: its data is a hole.
+TEST(WadputTooLarge, RefusalStandsOnItsOwnLine) {
+    ScratchDir dir;
+    const std::uint32_t size = 0x7FFFFFF4;  // 12 header bytes + size = one byte past the largest position
+    std::string head = "IWAD" + u32le(1) + u32le(12) + wad_record(28, static_cast<std::int32_t>(size), "BIG");
+    dir.write("src.wad", head);
+    ASSERT_EQ(truncate((dir / "src.wad").c_str(), static_cast<off_t>(28) + size), 0);
+    dir.write("b.txt", "A,NONE\n");
+    const RunResult result = run_wadput(dir.path(), {"-r", "b.txt", "src.wad", "new.wad"});
+    EXPECT_EQ(result.out, "Copying BIG (2147483636 bytes)...\nNew WAD file new.wad would be larger than 2 GB\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(dir.names(), (Names{"b.txt", "src.wad"}));
+}
+
+// A raw entry file that is the new WAD itself is refused at once (it would
+// be read while it grows). The file size limit only keeps a run that does
+// not refuse it from running away.
+TEST(WadputSelf, TheNewWadIsNoRawEntryFile) {
+    for (const char* mode : {"-n", "-a"}) {
+        SCOPED_TRACE(mode);
+        ScratchDir dir;
+        dir.write("A.DRI", "abcd");
+        dir.write("b.txt", "A,A\nnew,SELF\n");
+        dir.write("src.wad", WadBuilder().add("S", "s").build());
+        RunOptions options;
+        options.prefix = {"sh", "-c", "trap '' XFSZ; ulimit -f 2000; exec \"$0\" \"$@\""};
+        const Names args = std::string(mode) == "-n" ? Names{"-n", "b.txt", "new.DRI"}
+                                                     : Names{"-a", "b.txt", "src.wad", "new.DRI"};
+        const RunResult result = run_wadput(dir.path(), args, options);
+        const std::string copied = std::string(mode) == "-a" ? "Copying S (1 bytes)...Done\n" : "";
+        EXPECT_EQ(result.out, copied +
+                                  "Storing entry A from A.DRI...Wrote 4 bytes\n"
+                                  "Will not read new.DRI: it is the new WAD file new.DRI being written\n");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(dir.names(), (Names{"A.DRI", "b.txt", "src.wad"}));
+    }
 }
 
 }  // namespace
