@@ -58,7 +58,7 @@ std::string base_name(std::string name) {
 
 // freedoom2 exported once for all tests: sprites, patches, flats and
 // TITLEPIC, with the palette file beside them.
-class PaintPrograms : public ::testing::Test {
+class FreedoomPaintPrograms : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         const std::string path = freedoom_path("freedoom2.wad");
@@ -287,7 +287,7 @@ protected:
 
 // PIL keeps the palette and pads odd widths to an even bytes per line; over
 // every odd-width picture the indices come back exactly.
-TEST_F(PaintPrograms, PilResavesEveryOddWidthPicture) {
+TEST_F(FreedoomPaintPrograms, PilResavesEveryOddWidthPicture) {
     REQUIRE_PIL();
     std::vector<Sample> odd;
     for (const Sample& s : all_)
@@ -315,7 +315,7 @@ TEST_F(PaintPrograms, PilResavesEveryOddWidthPicture) {
     expect_entries(dir, odd, true);
 }
 
-TEST_F(PaintPrograms, PilPaintsInTrueColour) {
+TEST_F(FreedoomPaintPrograms, PilPaintsInTrueColour) {
     REQUIRE_PIL();
     const std::vector<Sample> samples = paintable(sample());
     const Painted painted = paint_plan(samples);
@@ -327,7 +327,7 @@ TEST_F(PaintPrograms, PilPaintsInTrueColour) {
     expect_entries(dir, samples, false, painted);
 }
 
-TEST_F(PaintPrograms, ImageMagickResavesAndPaints) {
+TEST_F(FreedoomPaintPrograms, ImageMagickResavesAndPaints) {
     REQUIRE_TOOL("test -x /usr/bin/convert", "/usr/bin/convert", "imagemagick");
     const std::vector<Sample> samples = sample();
     {
@@ -348,7 +348,7 @@ TEST_F(PaintPrograms, ImageMagickResavesAndPaints) {
 
 // A colour the palette does not hold takes the nearest one, and the
 // Converting line counts the pixels.
-TEST_F(PaintPrograms, ImageMagickPaintsAColourThePaletteLacks) {
+TEST_F(FreedoomPaintPrograms, ImageMagickPaintsAColourThePaletteLacks) {
     REQUIRE_TOOL("test -x /usr/bin/convert", "/usr/bin/convert", "imagemagick");
     std::vector<Sample> one;
     for (const Sample& s : sample())
@@ -380,7 +380,7 @@ TEST_F(PaintPrograms, ImageMagickPaintsAColourThePaletteLacks) {
         << again.out;
 }
 
-TEST_F(PaintPrograms, GraphicsMagickResavesAndPaints) {
+TEST_F(FreedoomPaintPrograms, GraphicsMagickResavesAndPaints) {
     REQUIRE_TOOL("test -x /usr/bin/gm", "/usr/bin/gm", "graphicsmagick");
     const std::vector<Sample> samples = sample();
     {
@@ -400,7 +400,7 @@ TEST_F(PaintPrograms, GraphicsMagickResavesAndPaints) {
 
 // netpbm writes images of 16 colours or fewer in planes of 1 bit, and can
 // write them packed; a pasted square is painted.
-TEST_F(PaintPrograms, NetpbmResavesAndPaints) {
+TEST_F(FreedoomPaintPrograms, NetpbmResavesAndPaints) {
     REQUIRE_TOOL("test -x /usr/bin/ppmtopcx", "/usr/bin/ppmtopcx", "netpbm");
     const std::vector<Sample> samples = sample();
     for (const bool packed : {false, true}) {
