@@ -1,6 +1,6 @@
 // Sounds as WAV files: the WAV bytes written, a count that
-// differs from the entry's size, an 8-byte sound, and a sound cut short by
-// the end of the archive.
+// differs from the entry's size, an 8-byte sound, long sounds, and a sound
+// cut short by the end of the archive.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -72,6 +72,22 @@ TEST(SoundExport, OnlyDsEntriesOutsideTheSectionsAndPassingTheTest) {
     EXPECT_EQ(run.dir.read("DSBAD.DRI"), not_sound);
     EXPECT_EQ(run.dir.read("DSSPR.DRI"), sound);
     EXPECT_EQ(run.outputs(), (Names{"DSBAD.DRI", "DSGOOD.WAV", "DSSPR.DRI"}));
+}
+
+// A count of 65,536 or more passes the sound test when its samples fit in
+// the entry; a sound with bytes 6 and 7 zero is tested as before.
+TEST(SoundExport, LongSoundsWhoseSamplesFit) {
+    const std::string samples(65537, '\x90');
+    const std::string fits = sound_header(22050, 65537) + samples;
+    const std::string one_short = sound_header(22050, 65538) + samples;
+    WadBuilder wad;
+    wad.add("DSLONG", fits).add("DSSHORT", one_short);
+    WadoutRun run(wad);
+    const auto result = run.run({"-m", "-c", "a.wad", "DS"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, wrote(44 + 65537, "DSLONG.WAV") + "Wrote 65545 bytes to DSSHORT.DRI.\n");
+    EXPECT_EQ(run.dir.read("DSLONG.WAV"), wav_bytes(22050, 65537, samples));
+    EXPECT_EQ(run.dir.read("DSSHORT.DRI"), one_short);
 }
 
 TEST(SoundExport, SamplesPastTheEndOfTheArchive) {
