@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Helpers of bench/run: makes the large synthetic archive, writes the batch
-lists that export every entry, and the wadput batch of every converted file.
-It reads archives with its own small reader, not with the programs' code."""
+"""Helpers of bench/run: makes the larger synthetic archives, writes the batch
+lists that export every entry, the wadput batches, and the plans of the floor
+program (bench/floor.cpp) for each step. It reads archives with its own small
+reader, not with the programs' code."""
 
 import os
 import struct
@@ -11,7 +12,6 @@ MAP_ENTRIES = {b"THINGS", b"LINEDEFS", b"SIDEDEFS", b"VERTEXES", b"SEGS",
                b"SSECTORS", b"NODES", b"SECTORS", b"REJECT", b"BLOCKMAP"}
 BATCH_LIST_NAMES = 1000   # wadout reads at most this many names from a list
 BATCH_LINES = 2500        # wadput reads at most this many batch lines
-COPIES = 10               # the large archive holds this many copies
 
 
 def read_directory(path):
@@ -49,22 +49,24 @@ def to_base36(number, width):
     return text.encode()
 
 
-def make_large(source, target):
-    """Ten copies of every entry, each copy's data stored anew. The first copy
-    keeps the names; the others get new unique names that keep the first two
-    characters (so DS sounds and D_ music keep their kind). Section markers
-    and map entry names stay, so sections and maps stay what they were."""
+def make_large(source, target, copies):
+    """COPIES copies of every entry, each copy's data stored anew. The first
+    copy keeps the names; the others get new unique names that keep the first
+    two characters (so DS sounds and D_ music keep their kind). Section
+    markers and map entry names stay, so sections and maps stay what they
+    were."""
+    copies = int(copies)
     ident, entries = read_directory(source)
     taken = {name for _, _, name in entries}
     counter = 0
     directory = []
     with open(source, "rb") as src, open(target, "wb") as out:
         out.write(b"\0" * 12)
-        for copy in range(COPIES):
+        for copy in range(copies):
             for position, size, name in entries:
                 if copy > 0 and not is_marker(name, size) and name not in MAP_ENTRIES:
                     while True:
-                        new_name = name[:2] + str(copy).encode() + to_base36(counter, 5)
+                        new_name = name[:2] + to_base36(counter, 6)
                         counter += 1
                         if new_name not in taken:
                             break
@@ -87,10 +89,9 @@ def selectable(name):
     return name == name.upper() and name[-1] > 32 and name[-1] < 128
 
 
-def export_lists(wad, directory):
-    """Batch lists that together select every entry: each map by its marker,
-    every other entry with data by its name. Prints the list file names."""
-    _, entries = read_directory(wad)
+def exported_names(entries):
+    """The names the export lists select, in directory order: each map by its
+    marker, every other entry with data by its name; each name once."""
     markers = map_markers(entries)
     names = []
     seen = set()
@@ -99,6 +100,14 @@ def export_lists(wad, directory):
         if wanted and name not in seen and selectable(name):
             seen.add(name)
             names.append(name)
+    return names
+
+
+def export_lists(wad, directory):
+    """Batch lists that together select every entry. Prints the list file
+    names."""
+    _, entries = read_directory(wad)
+    names = exported_names(entries)
     for start in range(0, len(names), BATCH_LIST_NAMES):
         path = os.path.join(directory, "list%02d.txt" % (start // BATCH_LIST_NAMES + 1))
         with open(path, "wb") as f:
@@ -137,10 +146,111 @@ def replace_batch(wad, converted, target):
     print(len(lines))
 
 
+def maps_batch(converted, target):
+    """The wadput -n batch of every map raw entry file rawgen wrote (a MAP
+    file beside a DRI file of the same base name), in name order."""
+    found = set(os.listdir(converted))
+    maps = sorted(f.partition(".")[0] for f in found
+                  if f.partition(".")[2].upper() == "MAP" and f.partition(".")[0] + ".DRI" in found)
+    with open(target, "wb") as f:
+        f.write(b"".join(m.encode("latin-1") + b",*\r\n" for m in maps))
+    print(len(maps))
+
+
+# --- plans of the floor program ----------------------------------------------
+
+def files_of(tree):
+    """(name, size) of every file in a directory, in name order."""
+    return [(name, os.path.getsize(os.path.join(tree, name))) for name in sorted(os.listdir(tree))]
+
+
+def plan_writes(tree, into, skip=()):
+    """Writes of every file of a tree with its size, into another directory."""
+    return ["w %d %s" % (size, os.path.join(into, name)) for name, size in files_of(tree) if name not in skip]
+
+
+def write_plan(path, lines):
+    with open(path, "w", encoding="latin-1") as f:
+        f.write("".join(line + "\n" for line in lines))
+
+
+def export_plan(wad, lists, palette, tree, into, plan):
+    """Per batch list: the archive's header and directory, the list, the
+    palette file, and the data of every entry the list names (a map with all
+    its sections; a name held by several entries, the first); then every
+    file of the real export's tree with its size."""
+    ident, entries = read_directory(wad)
+    with open(wad, "rb") as f:
+        _, count, where = struct.unpack("<4sii", f.read(12))
+    first = {}
+    for index, (_, _, name) in enumerate(entries):
+        first.setdefault(name, index)
+    markers = map_markers(entries)
+    lines = []
+    for list_name in sorted(os.listdir(lists)):
+        list_path = os.path.join(lists, list_name)
+        lines += ["o " + wad, "p 0 12", "p %d %d" % (where, 16 * count), "r " + list_path, "r " + palette]
+        with open(list_path, "rb") as f:
+            names = [n for n in f.read().split(b"\r\n") if n]
+        for name in names:
+            index = first[name]
+            extents = [index]
+            if index in markers:
+                extents = range(index + 1, len(entries))
+            for i in extents:
+                if i != index and entries[i][2] not in MAP_ENTRIES:
+                    break
+                position, size, _ = entries[i]
+                if size > 0:
+                    lines.append("p %d %d" % (position, size))
+    lines += plan_writes(tree, into, skip=(os.path.basename(palette),))
+    write_plan(plan, lines)
+
+
+def rawgen_plan(converted, written, into, plan):
+    """rawgen's floor: the directory listed once, the palette file read once,
+    for every raw entry file rawgen wrote the file it came from (and a
+    picture's header file) read whole, and the raw entry file written."""
+    found = {}
+    for name in os.listdir(converted):
+        found.setdefault(name.partition(".")[0], []).append(name)
+    lines = ["d " + converted]
+    if "wadout.pal" in os.listdir(converted):
+        lines.append("r " + os.path.join(converted, "wadout.pal"))
+    for name, size in files_of(written):
+        base = name.partition(".")[0]
+        for source in sorted(found.get(base, [])):
+            if source.partition(".")[2].upper() in ("PCX", "PNG", "WAV", "MUS", "MAP", "DGH"):
+                lines.append("r " + os.path.join(converted, source))
+        lines.append("w %d %s" % (size, os.path.join(into, name)))
+    write_plan(plan, lines)
+
+
+def wadput_plan(batch, raw_dir, inputs, output, into, plan):
+    """wadput's floor: the batch, the source archive (when given, read
+    whole), every raw entry file the batch names (read whole) and the new
+    WAD written with the size the real run gave it."""
+    lines = ["r " + batch]
+    if inputs != "-":
+        lines.append("r " + inputs)
+    with open(batch, "rb") as f:
+        for line in f.read().split(b"\r\n"):
+            base = line.partition(b",")[0]
+            path = os.path.join(raw_dir, base.decode("latin-1") + ".DRI")
+            if base and os.path.exists(path):
+                lines.append("r " + path)
+    lines.append("w %d %s" % (os.path.getsize(output), into))
+    write_plan(plan, lines)
+
+
 def main(args):
-    commands = {"large": make_large, "export-lists": export_lists, "replace-batch": replace_batch}
+    commands = {"large": make_large, "export-lists": export_lists, "replace-batch": replace_batch,
+                "maps-batch": maps_batch, "export-plan": export_plan, "rawgen-plan": rawgen_plan,
+                "wadput-plan": wadput_plan}
     if not args or args[0] not in commands:
-        sys.exit("usage: wadbench.py large SRC DST | export-lists WAD DIR | replace-batch WAD DIR OUT")
+        sys.exit("usage: wadbench.py large SRC DST COPIES | export-lists WAD DIR | replace-batch WAD DIR OUT\n"
+                 "     | maps-batch DIR OUT | export-plan WAD LISTS PALETTE TREE INTO PLAN\n"
+                 "     | rawgen-plan CONVERTED WRITTEN INTO PLAN | wadput-plan BATCH RAWDIR WAD|- NEWWAD INTO PLAN")
     commands[args[0]](*args[1:])
 
 

@@ -222,6 +222,9 @@ void write_image(png_structp png, png_infop info, void* context) {
     const auto* job = static_cast<const WriteJob*>(context);
     png_set_IHDR(png, info, job->width, job->height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Small images of indices: zlib's fastest level costs little in size.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_PLTE(png, info, job->palette, kPaletteColours);
     png_set_tRNS(png, info, job->alpha, kTransparent + 1, nullptr);
     if (job->with_grab) {

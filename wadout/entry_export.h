@@ -10,6 +10,7 @@
 #include "common/files.h"
 #include "common/wad_records.h"
 #include "wadout/export_settings.h"
+#include "wadout/run_outputs.h"
 
 namespace wad::wadout {
 
@@ -19,6 +20,7 @@ struct EntryExport {
     const std::string& entry_name;
     const ExportSettings& settings;
     Console& console;
+    RunOutputs& outputs;
 };
 
 struct OutputName {
@@ -35,7 +37,9 @@ OutputName output_base_name(const std::string& entry_name, const std::string& al
 OutputName name_output(const EntryExport& entry);
 
 // Creates an output file, or fails with "Can't create output file %s"
-// (silent under -q).
+// (silent under -q). Before that, a file that is an input of the run fails
+// the run, and one that an entry of another name wrote in this run refuses
+// the entry (a Failure::refusal naming both and the way out).
 OutputFile create_output(const EntryExport& entry, const std::string& path);
 
 // Copies count bytes of the entry from the archive's current position. When

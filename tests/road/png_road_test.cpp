@@ -91,14 +91,20 @@ PngExport* make_export() {
         fs::create_directory(folder);
         write_file(folder + "/wadout.pal", playpal);
         const auto result = run_wadout(folder, {"-q", "-m", "-c", "-p", path, section.prefix});
-        if (result.status != 0) out->failure += result.out.substr(0, 2000);
-        // A later entry of the same file name replaces the earlier one's files.
+        // Under -q only refusals of entries that share a file are printed
+        // (freedoom2's VILE[1, VILE\1 and VILE]1); any of them makes the status 1.
+        std::istringstream lines(result.out);
+        for (std::string line; std::getline(lines, line);)
+            if (!line.starts_with("Entry ") || line.find(" not written: ") == std::string::npos)
+                out->failure += line + "\n";
+        if (result.status != (result.out.empty() ? 0 : 1)) out->failure += "status " + std::to_string(result.status);
+        // The first entry of a file name keeps it; a later one is refused.
         std::map<std::string, ReadRecord> entries;
         bool inside = false;
         for (const auto& record : out->wad.records) {
             if (record.name == section.start) inside = true;
             else if (record.name == section.end) inside = false;
-            else if (inside && record.size > 0) entries[file_base(record.name)] = record;
+            else if (inside && record.size > 0) entries.try_emplace(file_base(record.name), record);
         }
         for (const auto& [base, record] : entries) {
             Expected expected{std::string(section.folder) + "/" + base + ".PNG", record.name, section.flats, {}};

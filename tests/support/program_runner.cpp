@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -16,6 +17,30 @@
 extern char** environ;
 
 namespace {
+
+// The status memcheck gives a program in which it found an error.
+constexpr int memcheck_error_status = 99;
+
+// With WAD_VALGRIND set (to anything but "" or "0"), the built programs run
+// under valgrind's memcheck: every invalid read or write, use of freed
+// memory or of uninitialised values ends the program with
+// memcheck_error_status and its report on standard error, which fails the
+// calling test. Leaks are not checked (the programs end through exit).
+bool under_memcheck() {
+    const char* value = std::getenv("WAD_VALGRIND");
+    return value && *value && std::strcmp(value, "0") != 0;
+}
+
+bool is_built_program(const std::string& program) {
+    return program == WADOUT_EXE || program == RAWGEN_EXE || program == WADPUT_EXE;
+}
+
+const std::vector<std::string>& memcheck_command() {
+    static const std::vector<std::string> command = {
+        "valgrind", "--tool=memcheck", "-q", "--error-exitcode=" + std::to_string(memcheck_error_status),
+        "--leak-check=no", "--track-origins=yes", "--vgdb=no", "--trace-children=no"};
+    return command;
+}
 
 std::vector<std::string> child_environment(const RunOptions& options) {
     std::map<std::string, std::string> env;
@@ -38,7 +63,9 @@ std::vector<std::string> child_environment(const RunOptions& options) {
 
 RunResult run_in(const std::string& directory, const std::string& program,
                  const std::vector<std::string>& args, const RunOptions& options) {
+    const bool memcheck = under_memcheck() && is_built_program(program);
     std::vector<std::string> argv_text = options.prefix;
+    if (memcheck) argv_text.insert(argv_text.end(), memcheck_command().begin(), memcheck_command().end());
     argv_text.push_back(program);
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -86,8 +113,10 @@ RunResult run_in(const std::string& directory, const std::string& program,
     }
     signal(SIGPIPE, SIG_IGN);
     int open_outputs = 2;
+    // memcheck runs a program some tens of times slower.
+    const double timeout_seconds = options.timeout_seconds * (memcheck ? 20 : 1);
     const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::milliseconds(static_cast<long>(options.timeout_seconds * 1000));
+                          std::chrono::milliseconds(static_cast<long>(timeout_seconds * 1000));
     bool timed_out = false;
     while (open_outputs > 0) {
         pollfd fds[3] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}, {in_fd, POLLOUT, 0}};
@@ -127,10 +156,14 @@ RunResult run_in(const std::string& directory, const std::string& program,
     waitpid(pid, &wait_status, 0);
     if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
     if (WIFSIGNALED(wait_status)) result.status = 128 + WTERMSIG(wait_status);
-    if (timed_out) ADD_FAILURE() << program << " did not finish in " << options.timeout_seconds << " s";
+    if (timed_out) ADD_FAILURE() << program << " did not finish in " << timeout_seconds << " s";
+    const bool memcheck_report = memcheck && (result.status == memcheck_error_status ||
+                                              result.err.find("==" + std::to_string(pid) + "==") != std::string::npos);
+    if (memcheck_report)
+        ADD_FAILURE() << program << ": memcheck reported errors (status " << result.status << "):\n" << result.err;
     if (result.err.find("Sanitizer") != std::string::npos || result.err.find("runtime error") != std::string::npos)
         ADD_FAILURE() << program << " reported on standard error:\n" << result.err;
-    if (result.status >= 86 && result.status != 125 && result.status != 127)
+    if (!memcheck_report && result.status >= 86 && result.status != 125 && result.status != 127)
         ADD_FAILURE() << program << " ended with status " << result.status << "\n" << result.err;
     return result;
 }

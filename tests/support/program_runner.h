@@ -1,6 +1,8 @@
 // Runs a built program as a user would: in a given directory, with given
 // standard input, capturing standard output and the exit status. A sanitizer
-// report on standard error fails the calling test.
+// report on standard error fails the calling test. With WAD_VALGRIND=1 in
+// the environment the built programs run under valgrind's memcheck, and an
+// error it finds fails the calling test.
 #pragma once
 
 #include <map>
