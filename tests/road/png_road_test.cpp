@@ -130,7 +130,7 @@ PngExport* make_export() {
     return out.release();
 }
 
-class PngRoad : public ::testing::Test {
+class Freedoom2PngRoad : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { exported_ = make_export(); }
     static void TearDownTestSuite() {
@@ -148,7 +148,7 @@ protected:
     static PngExport* exported_;
 };
 
-PngExport* PngRoad::exported_ = nullptr;
+PngExport* Freedoom2PngRoad::exported_ = nullptr;
 
 // One python run checks every file: mode, size, palette, transparency,
 // indices, and the grAb chunk read from the file's own chunks.
@@ -178,7 +178,7 @@ print(checked)
 print('\n'.join(errors[:20]))
 )";
 
-TEST_F(PngRoad, PilReadsEveryImageExactly) {
+TEST_F(Freedoom2PngRoad, PilReadsEveryImageExactly) {
     if (!pil_installed()) GTEST_SKIP() << "PIL is not installed (Debian package python3-pil)";
     const PngExport& out = *exported_;
     std::string manifest;
@@ -198,7 +198,7 @@ TEST_F(PngRoad, PilReadsEveryImageExactly) {
 
 // ImageMagick sees an indexed image of 256 colours whose pixels are the
 // palette's colours, index 247 fully transparent.
-TEST_F(PngRoad, ImageMagickReadsEveryImageExactly) {
+TEST_F(Freedoom2PngRoad, ImageMagickReadsEveryImageExactly) {
     if (!imagemagick_installed()) GTEST_SKIP() << "ImageMagick is not installed (Debian package imagemagick)";
     const PngExport& out = *exported_;
     for (const Section& section : kSections) {
@@ -245,7 +245,7 @@ TEST_F(PngRoad, ImageMagickReadsEveryImageExactly) {
 
 // Same size, offsets and pixels; an opaque pixel of index 247 comes back
 // transparent, as on the PCX road.
-TEST_F(PngRoad, RawgenTurnsEveryImageBackIntoItsEntry) {
+TEST_F(Freedoom2PngRoad, RawgenTurnsEveryImageBackIntoItsEntry) {
     const PngExport& out = *exported_;
     for (const Section& section : kSections) {
         const auto result = run_rawgen(out.dir / section.folder);
