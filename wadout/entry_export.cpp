@@ -42,6 +42,14 @@ OutputFile create_output(const EntryExport& entry, const std::string& path) {
     return create_or_fail(path, Creation::replace, Failure::Kind::quiet_silences, "Can't create output file %s");
 }
 
+std::optional<std::string> entry_damage(const WadEntry& record, std::int64_t archive_size, const std::string& wad_file) {
+    const std::string name = record.name.text();
+    if (record.size < 0) return format_text("Entry %s of %s has a negative size.", name.c_str(), wad_file.c_str());
+    if (record.size > 0 && (record.position < 0 || static_cast<std::int64_t>(record.position) + record.size > archive_size))
+        return format_text("Entry %s runs past the end of %s.", name.c_str(), wad_file.c_str());
+    return std::nullopt;
+}
+
 std::string past_end_message(const EntryExport& entry) {
     return format_text("Entry %s runs past the end of %s.", entry.entry_name.c_str(),
                        entry.settings.wad_file.c_str());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "common/console.h"
@@ -46,6 +47,11 @@ OutputFile create_output(const EntryExport& entry, const std::string& path);
 // the archive ends first, the bytes that exist are written, the file is
 // closed, and the run fails with a message naming the entry.
 void copy_entry_bytes(const EntryExport& entry, OutputFile& output, std::int64_t count);
+
+// Why the entry's data cannot be exported whole: "Entry %s of %s has a
+// negative size." or "Entry %s runs past the end of %s." (data outside the
+// archive of that size). Nothing for an entry that lies inside it.
+std::optional<std::string> entry_damage(const WadEntry& record, std::int64_t archive_size, const std::string& wad_file);
 
 // "Entry %s runs past the end of %s." for the entry and the archive.
 std::string past_end_message(const EntryExport& entry);

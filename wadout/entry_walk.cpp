@@ -43,6 +43,7 @@ private:
     Step handle_in_map(const WadEntry& entry);
     Step pass_over_refused_map(const WadEntry& entry);
     void begin_map(const WadEntry& things);
+    void check_map_sections(const WadEntry& things);
     void report(const Failure& refusal);
     bool switch_section(const std::string& name);
     bool selected_as_map(const std::string& name) const;
@@ -54,6 +55,7 @@ private:
     std::vector<std::string> trailing_map_entries(const WadEntry& first);
 
     InputFile& archive_;
+    std::int64_t archive_size_ = 0;
     DirectoryWalk* walk_ = nullptr;  // the walk of run()
     const ExportSettings& settings_;
     Console& console_;
@@ -70,6 +72,7 @@ private:
 bool EntryWalk::run(const WadHeader& header) {
     DirectoryWalk walk(archive_, header);
     walk_ = &walk;
+    archive_size_ = archive_.size();
     while (const auto entry = walk.next()) {
         if (map_ && handle_in_map(*entry) == Step::stop) break;
         if (map_) continue;  // the entry was a section of the open map
@@ -97,20 +100,6 @@ EntryWalk::Step EntryWalk::handle_in_map(const WadEntry& entry) {
     return settings_.batch_run ? Step::next : Step::stop;
 }
 
-// The entries of a Hexen-format map from the one that ended the map on.
-std::vector<std::string> EntryWalk::trailing_map_entries(const WadEntry& first) {
-    std::vector<std::string> names;
-    std::optional<WadEntry> entry = first;
-    for (std::int32_t ahead = 1; entry; ++ahead) {
-        const std::string name = entry->name.text();
-        if (std::find(kMapTrailingEntries.begin(), kMapTrailingEntries.end(), name) == kMapTrailingEntries.end())
-            break;
-        names.push_back(name);
-        entry = walk_->peek(ahead);
-    }
-    return names;
-}
-
 // The sections of a refused map are passed over as an open map's would be
 // written; the first other entry ends it the same way.
 EntryWalk::Step EntryWalk::pass_over_refused_map(const WadEntry& entry) {
@@ -125,7 +114,18 @@ void EntryWalk::report(const Failure& refusal) {
     refused_ = true;
 }
 
+// Every section of the map that begins with this THINGS entry lies inside
+// the archive, or the run fails before the text map file is created.
+void EntryWalk::check_map_sections(const WadEntry& things) {
+    std::optional<WadEntry> section = things;
+    for (std::int32_t ahead = 1; section && find_map_section(section->name.text()); ++ahead) {
+        if (const auto damage = entry_damage(*section, archive_size_, settings_.wad_file)) throw Failure(*damage);
+        section = walk_->peek(ahead);
+    }
+}
+
 void EntryWalk::begin_map(const WadEntry& things) {
+    check_map_sections(things);
     found_ = true;
     try {
         map_.emplace(marker_->name, settings_, console_, outputs_);
@@ -136,6 +136,20 @@ void EntryWalk::begin_map(const WadEntry& things) {
         return;
     }
     map_->write_section(archive_, things);
+}
+
+// The entries of a Hexen-format map from the one that ended the map on.
+std::vector<std::string> EntryWalk::trailing_map_entries(const WadEntry& first) {
+    std::vector<std::string> names;
+    std::optional<WadEntry> entry = first;
+    for (std::int32_t ahead = 1; entry; ++ahead) {
+        const std::string name = entry->name.text();
+        if (std::find(kMapTrailingEntries.begin(), kMapTrailingEntries.end(), name) == kMapTrailingEntries.end())
+            break;
+        names.push_back(name);
+        entry = walk_->peek(ahead);
+    }
+    return names;
 }
 
 EntryWalk::Step EntryWalk::handle(const WadEntry& entry, std::int32_t index) {
@@ -206,6 +220,8 @@ bool EntryWalk::selected(const std::string& name) const {
 
 void EntryWalk::export_entry(const WadEntry& entry, const std::string& name) {
     found_ = true;
+    // What the output needs is checked before any file of it is created.
+    if (const auto damage = entry_damage(entry, archive_size_, settings_.wad_file)) throw Failure(*damage);
     archive_.seek(entry.position);
     try {
         dispatch_entry(EntryExport{archive_, entry, name, settings_, console_, outputs_}, sections_);

@@ -180,18 +180,20 @@ TEST(RawgenDriver, OutputThatCannotBeCreatedFailsThatFileOnly) {
 }
 
 // A write that fails (here under a file size limit, SIGXFSZ ignored) names
-// the raw entry file, not the temporary one, and leaves the older file.
+// the raw entry file, not the temporary one, and leaves the older file; the
+// walk goes on with the next file.
 TEST(RawgenDriver, FailedWriteNamesTheRawEntryFileAndKeepsTheOlderOne) {
     ScratchDir dir;
     dir.write("A.MUS", std::string(300000, 'm'));
     dir.write("A.DRI", "old");
+    dir.write("B.MUS", "b");
     RunOptions options;
     options.prefix = {"sh", "-c", "trap '' XFSZ; ulimit -f 97; exec \"$0\" \"$@\""};
     const RunResult result = run_rawgen(dir.path(), "Y\n", options);
-    EXPECT_EQ(result.out, kStart + "Converting A.MUS... Error writing file A.DRI.\n");
+    EXPECT_EQ(result.out, kStart + "Converting A.MUS... Error writing file A.DRI.\nConverting B.MUS... Wrote 4 bytes.\n");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(dir.read("A.DRI"), "old");
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"A.DRI", "A.MUS"}));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"A.DRI", "A.MUS", "B.DRI", "B.MUS"}));
 }
 
 // A directory that cannot be read converts nothing, and says so: status 1.

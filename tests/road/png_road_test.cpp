@@ -91,20 +91,25 @@ PngExport* make_export() {
         fs::create_directory(folder);
         write_file(folder + "/wadout.pal", playpal);
         const auto result = run_wadout(folder, {"-q", "-m", "-c", "-p", path, section.prefix});
-        // Under -q only refusals of entries that share a file are printed
-        // (freedoom2's VILE[1, VILE\1 and VILE]1); any of them makes the status 1.
+        // Under -q only entries refused for sharing a file with an entry of
+        // another name are named (VILE[1, VILE\1, VILE]1); they make the
+        // status 1, anything else is a failure.
         std::istringstream lines(result.out);
         for (std::string line; std::getline(lines, line);)
             if (!line.starts_with("Entry ") || line.find(" not written: ") == std::string::npos)
                 out->failure += line + "\n";
-        if (result.status != (result.out.empty() ? 0 : 1)) out->failure += "status " + std::to_string(result.status);
-        // The first entry of a file name keeps it; a later one is refused.
+        if (result.status != (result.out.empty() ? 0 : 1)) out->failure += result.out.substr(0, 2000);
+        // A later entry of the same name replaces the earlier one's files; one
+        // of another name is refused, the first one's files stay.
         std::map<std::string, ReadRecord> entries;
         bool inside = false;
         for (const auto& record : out->wad.records) {
             if (record.name == section.start) inside = true;
             else if (record.name == section.end) inside = false;
-            else if (inside && record.size > 0) entries.try_emplace(file_base(record.name), record);
+            else if (inside && record.size > 0) {
+                const auto [at, added] = entries.try_emplace(file_base(record.name), record);
+                if (!added && at->second.name == record.name) at->second = record;
+            }
         }
         for (const auto& [base, record] : entries) {
             Expected expected{std::string(section.folder) + "/" + base + ".PNG", record.name, section.flats, {}};
