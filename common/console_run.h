@@ -9,6 +9,16 @@
 
 namespace wad {
 
+// Prints a failure's message on a line of its own (an open progress line is
+// ended first), unless it is the result the open line waits for; nothing
+// for an empty message or one that -q silences in a quiet run.
+inline void print_failure(Console& console, const Failure& failure, bool quiet) {
+    const std::string message = failure.message();
+    if (message.empty() || (quiet && failure.silenced_by_quiet())) return;
+    console.end_open_line();
+    console.write(message + "\n");
+}
+
 // Runs a program's logic; a Failure becomes its message and status 1. The
 // message stands on a line of its own (an open progress line is ended
 // first), unless it is the result the open line waits for. `quiet` is the
@@ -20,11 +30,7 @@ int run_program(Console& console, const bool& quiet, Body&& body) {
     try {
         status = body();
     } catch (const Failure& failure) {
-        const std::string message = failure.message();
-        if (!message.empty() && !(quiet && failure.silenced_by_quiet())) {
-            console.end_open_line();
-            console.write(message + "\n");
-        }
+        print_failure(console, failure, quiet);
         status = 1;
     } catch (const std::bad_alloc&) {
         console.end_open_line();

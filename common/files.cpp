@@ -41,6 +41,12 @@ FileIdentity InputFile::identity() const {
     return identity_from(info);
 }
 
+FileIdentity OutputFile::identity() const {
+    struct stat info {};
+    fstat(fileno(file_.get()), &info);
+    return identity_from(info);
+}
+
 FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
     if (this != &other) {
         if (fd_ >= 0) ::close(fd_);

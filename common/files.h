@@ -109,6 +109,7 @@ public:
     ~OutputFile() = default;  // an unclosed file is closed unchecked
 
     const std::string& path() const { return path_; }
+    FileIdentity identity() const;
 
     // Each write is checked as it happens: one that fails (a full disk, a
     // file size limit) throws a Failure naming the file.

@@ -19,7 +19,11 @@ static_assert(rows_agree(), "each row's slot is its place and its letters fill i
 
 bool is_visible(unsigned char c) { return c >= 33 && c <= 127; }
 
-int hex_value(unsigned char c) { return c >= 'A' && c <= 'F' ? c - 'A' + 10 : c - '0'; }
+int hex_value(unsigned char c) {
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return c - '0';
+}
 
 }  // namespace
 

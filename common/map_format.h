@@ -92,8 +92,8 @@ std::string hex_lines(const std::uint8_t* bytes, std::size_t count);
 // Back: the bytes of one hex line. A line that begins with a space, a
 // control character or a code of 128 or more gives none; the digits are
 // taken in pairs up to the first space, control character or end; 'A' to
-// 'F' count 10 to 15, every other character its code less that of '0'; an
-// unpaired last digit is dropped.
+// 'F' and 'a' to 'f' count 10 to 15, every other character its code less
+// that of '0'; an unpaired last digit is dropped.
 std::vector<std::uint8_t> hex_line_bytes(std::string_view line);
 
 // The 80 bytes at the start of a map raw entry file: ten positions, then ten

@@ -222,6 +222,11 @@ void write_image(png_structp png, png_infop info, void* context) {
     const auto* job = static_cast<const WriteJob*>(context);
     png_set_IHDR(png, info, job->width, job->height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Small images of indices: zlib's fastest level and a small state cost
+    // little in size, and keep zlib's buffers off fresh pages per image.
+    png_set_compression_level(png, 1);
+    png_set_compression_mem_level(png, 4);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_PLTE(png, info, job->palette, kPaletteColours);
     png_set_tRNS(png, info, job->alpha, kTransparent + 1, nullptr);
     if (job->with_grab) {
@@ -320,7 +325,9 @@ std::vector<std::uint8_t> write_png(int width, int height, std::span<const std::
         put_big_endian_s32(job.grab + 4, offsets->top);
     }
 
+    // Room for the chunks around the image and its indices, mostly enough.
     std::vector<std::uint8_t> bytes;
+    bytes.reserve(indices.size() + 2048);
     ErrorText error{};
     WriteStruct writer(error);
     WriteSink sink{&bytes};

@@ -24,6 +24,11 @@ constexpr std::array<const char*, kMapSlots> kSectionMessages = {
     "SEGS: %ld bytes\n",    "SSECTORS: %ld bytes\n",  "NODES: %ld bytes\n",     "SECTORS : %ld bytes\n",
     "REJECT : %ld bytes\n", "BLOCKMAP : %ld bytes\n"};
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Only spaces, tabs and line ends (or nothing, when a NUL cut the line).
+bool is_blank_line(std::string_view line) { return line.find_first_not_of(" \t\r\n") == std::string_view::npos; }
+
 class MapConversion {
 public:
     MapConversion(const ConvertibleName& name, InputFile& input, OutputFile& out, Console& console)
@@ -55,9 +60,25 @@ public:
     }
 
 private:
-    // The next line piece becomes the current line; false at the end.
+    // The next line piece becomes the current line; false at the end. A
+    // byte-order mark before the first line (as Windows editors save UTF-8)
+    // is passed over.
     bool advance() {
-        return lines_.read_line(kLineChars, current_);
+        if (line_ended_) ++line_number_;
+        const std::int64_t start = lines_.position();
+        if (!lines_.read_line(kLineChars, current_)) return false;
+        const std::int64_t consumed = lines_.position() - start;
+        if (start == 0 && current_.starts_with(kByteOrderMark)) current_.erase(0, kByteOrderMark.size());
+        line_ended_ = consumed < static_cast<std::int64_t>(kLineChars) || ends_in_line_feed(consumed);
+        return true;
+    }
+
+    // Whether the piece just read (consumed bytes long) ended a line: its
+    // last byte is a line feed. The piece shows it unless a NUL cut it.
+    bool ends_in_line_feed(std::int64_t consumed) {
+        if (static_cast<std::int64_t>(current_.size()) == consumed) return current_.ends_with('\n');
+        std::uint8_t last = 0;
+        return lines_.read_at(&last, 1, lines_.position() - 1) == 1 && last == '\n';
     }
 
     // Reads the section's lines, records or hex lines, up to the next line
@@ -68,6 +89,8 @@ private:
         for (;;) {
             if (!advance()) return false;
             if (!current_.empty() && current_[0] == '[') break;
+            // A line of blanks writes nothing (editors leave them between records).
+            if (is_blank_line(current_)) continue;
             count += hex ? write_hex_line() : write_record(section);
         }
         table_.positions[section.slot] = position;
@@ -77,7 +100,8 @@ private:
     }
 
     std::uint32_t write_record(const MapSectionFormat& section) {
-        scan_data_string(current_, section.letters, fields_);
+        if (!scan_data_string(current_, section.letters, fields_))
+            throw Failure(scanning_error_message(name_.found, line_number_, current_));
         // The largest record (NODES) is 28 bytes.
         std::uint8_t record[32];
         std::size_t size = 0;
@@ -125,6 +149,8 @@ private:
     OutputFile& out_;
     Console& console_;
     std::string current_;
+    long line_number_ = 0;     // of the current line, from 1
+    bool line_ended_ = true;   // the piece read last ended its line
     std::vector<ScannedField> fields_;  // the scanner's results, kept from line to line
     std::uint32_t length_ = 0;
     MapSectionTable table_;

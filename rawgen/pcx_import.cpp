@@ -21,7 +21,10 @@ namespace {
 // The whole image file; PCX images are small, and the palette stands at the
 // end of the file.
 std::vector<std::uint8_t> read_whole(InputFile& file) {
-    std::vector<std::uint8_t> bytes;
+    // One read of the size the file has, then blocks for whatever follows.
+    const std::int64_t size = file.size();
+    std::vector<std::uint8_t> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
+    bytes.resize(file.read(bytes.data(), bytes.size()));
     constexpr std::size_t kBlock = 1 << 16;
     for (;;) {
         const std::size_t had = bytes.size();

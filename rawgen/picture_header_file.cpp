@@ -6,6 +6,7 @@
 
 #include "common/ascii_case.h"
 #include "common/files.h"
+#include "common/failure.h"
 #include "rawgen/scan_data_string.h"
 
 namespace wad::rawgen {
@@ -36,15 +37,16 @@ std::optional<InputFile> open_picture_header(const std::string& base, const Dire
 
 }  // namespace
 
-// An empty file is scanned as an empty line and so ends with the scanning
-// error.
+// An empty file is scanned as an empty line and so fails with the scanning
+// error, which names the file.
 std::optional<PictureOffsets> read_picture_header(const std::string& base, const DirectoryListing& listing) {
     auto file = open_picture_header(base, listing);
     if (!file) return std::nullopt;
     std::string line;
     file->read_line(kHeaderLineChars, line);
     const auto fields = scan_data_string(line, "dddd");
-    return PictureOffsets{fields[2].number, fields[3].number};
+    if (!fields) throw Failure(scanning_error_message(file->path(), 1, line));
+    return PictureOffsets{(*fields)[2].number, (*fields)[3].number};
 }
 
 }  // namespace wad::rawgen

@@ -12,8 +12,8 @@
 namespace wad::rawgen {
 
 // The offsets from the picture header file's first line, or nothing when
-// there is no such file. A line that does not scan ends with the scanning
-// error.
+// there is no such file. A line that does not scan fails with the scanning
+// error, naming the file and its line 1.
 std::optional<PictureOffsets> read_picture_header(const std::string& base, const DirectoryListing& listing);
 
 }  // namespace wad::rawgen

@@ -23,29 +23,31 @@ namespace wad::rawgen {
 
 namespace {
 
-// A refusal of this image; the walk goes on with the next file.
-struct Refused {
-    std::string why;
-};
-
 std::vector<std::uint8_t> read_whole(InputFile& file) {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::int64_t>(file.size(), 0)));
-    bytes.resize(file.read(bytes.data(), bytes.size()));
+    if (!bytes.empty()) bytes.resize(file.read(bytes.data(), bytes.size()));
     return bytes;
+}
+
+bool refused(std::string& why, std::string cause) {
+    why = std::move(cause);
+    return false;
 }
 
 // The picture's offsets: the picture header file's when there is one, else
 // the grAb chunk's, which must fit the picture's 16-bit fields; nothing for
-// a flat.
-std::optional<PictureOffsets> picture_offsets(const std::optional<PictureOffsets>& from_header, const PngImage& image) {
-    if (from_header) return from_header;
-    if (!image.offsets) return std::nullopt;
+// a flat. False when the grAb offsets do not fit.
+bool picture_offsets(const std::optional<PictureOffsets>& from_header, const PngImage& image,
+                     std::optional<PictureOffsets>& offsets, std::string& why) {
+    offsets = from_header;
+    if (offsets || !image.offsets) return true;
     const auto fits = [](std::int32_t value) {
         return value >= std::numeric_limits<std::int16_t>::min() && value <= std::numeric_limits<std::int16_t>::max();
     };
     if (!fits(image.offsets->left) || !fits(image.offsets->top))
-        throw Refused{format_text("grAb offsets %d, %d beyond 16 bits", image.offsets->left, image.offsets->top)};
-    return PictureOffsets{static_cast<std::int16_t>(image.offsets->left), static_cast<std::int16_t>(image.offsets->top)};
+        return refused(why, format_text("grAb offsets %d, %d beyond 16 bits", image.offsets->left, image.offsets->top));
+    offsets = PictureOffsets{static_cast<std::int16_t>(image.offsets->left), static_cast<std::int16_t>(image.offsets->top)};
+    return true;
 }
 
 enum class PaletteFile { Read, Missing, Short };
@@ -70,24 +72,28 @@ std::optional<int> transparent_elsewhere(const PngImage& image) {
 // 247, keeps its indices. Without "wadout.pal" such an image of 256 colours
 // keeps them too, unless its transparency (cyan or alpha) stands at another
 // index; any other image needs the palette file.
-MappedPixels game_indices(const PngImage& image) {
+bool game_indices(const PngImage& image, MappedPixels& mapped, std::string& why) {
     Palette target{};
     const PaletteFile palette_file = read_palette_file(target);
     if (palette_file == PaletteFile::Short)
-        throw Refused{std::string(kPaletteFileName) + " holds fewer than 768 bytes"};
+        return refused(why, std::string(kPaletteFileName) + " holds fewer than 768 bytes");
     if (palette_file == PaletteFile::Missing) {
-        if (!image.indexed) throw Refused{std::string("true colour without ") + kPaletteFileName};
+        if (!image.indexed) return refused(why, std::string("true colour without ") + kPaletteFileName);
         if (image.palette.size() != target.size())
-            throw Refused{format_text("%zu colours without %s", image.palette.size() / 3, kPaletteFileName)};
+            return refused(why, format_text("%zu colours without %s", image.palette.size() / 3, kPaletteFileName));
         if (const auto cyan = cyan_elsewhere(image.palette))
-            throw Refused{format_text("cyan at index %d, not 247, without %s", *cyan, kPaletteFileName)};
+            return refused(why, format_text("cyan at index %d, not 247, without %s", *cyan, kPaletteFileName));
         if (const auto clear = transparent_elsewhere(image))
-            throw Refused{format_text("transparent index %d, not 247, without %s", *clear, kPaletteFileName)};
-        return MappedPixels{image.pixels, 0};
+            return refused(why, format_text("transparent index %d, not 247, without %s", *clear, kPaletteFileName));
+        mapped = MappedPixels{image.pixels, 0};
+    } else if (!image.indexed) {
+        mapped = map_colours({image.pixels, 4}, target);
+    } else if (shows_palette(image.palette, target) && !transparent_elsewhere(image)) {
+        mapped = MappedPixels{image.pixels, 0};
+    } else {
+        mapped = map_indexed({image.pixels, image.palette, image.palette_alpha}, target);
     }
-    if (!image.indexed) return map_colours({image.pixels, 4}, target);
-    if (shows_palette(image.palette, target) && !transparent_elsewhere(image)) return MappedPixels{image.pixels, 0};
-    return map_indexed({image.pixels, image.palette, image.palette_alpha}, target);
+    return true;
 }
 
 void fill_image(const PngImage& png, const std::vector<std::uint8_t>& indices, bool picture, BandedImage& image) {
@@ -101,6 +107,29 @@ void fill_image(const PngImage& png, const std::vector<std::uint8_t>& indices, b
                     image.row(row));
 }
 
+// The entry data of one PNG file; false with the reason when it is refused.
+bool convert_png(const std::vector<std::uint8_t>& file, const std::optional<PictureOffsets>& from_header,
+                 std::vector<std::uint8_t>& data, std::size_t& nearest_pixels, std::string& why) {
+    PngImage png;
+    try {
+        png = read_png(file, PngSizeLimit{kMaxPictureWidth, kMaxPictureHeight});
+    } catch (const Failure& failure) {
+        return refused(why, failure.message());
+    }
+    std::optional<PictureOffsets> offsets;
+    if (!picture_offsets(from_header, png, offsets, why)) return false;
+    if (!offsets && (png.width != BandedImage::kFlatSide || png.height != BandedImage::kFlatSide))
+        return refused(why, format_text("%d x %d, no picture header file and no grAb chunk: a flat is 64 x 64",
+                                        png.width, png.height));
+    MappedPixels indices;
+    if (!game_indices(png, indices, why)) return false;
+    nearest_pixels = indices.nearest_pixels;
+    BandedImage image;
+    fill_image(png, indices.indices, offsets.has_value(), image);
+    data = offsets ? encode_picture(image, *offsets) : encode_flat(image);
+    return true;
+}
+
 }  // namespace
 
 bool import_png(const ConvertibleName& name, const DirectoryListing& listing, Console& console) {
@@ -109,24 +138,9 @@ bool import_png(const ConvertibleName& name, const DirectoryListing& listing, Co
 
     std::vector<std::uint8_t> data;
     std::size_t nearest_pixels = 0;
-    try {
-        PngImage png;
-        try {
-            png = read_png(read_whole(files.input), PngSizeLimit{kMaxPictureWidth, kMaxPictureHeight});
-        } catch (const Failure& failure) {
-            throw Refused{failure.message()};
-        }
-        const std::optional<PictureOffsets> offsets = picture_offsets(from_header, png);
-        if (!offsets && (png.width != BandedImage::kFlatSide || png.height != BandedImage::kFlatSide))
-            throw Refused{format_text("%d x %d, no picture header file and no grAb chunk: a flat is 64 x 64",
-                                      png.width, png.height)};
-        const MappedPixels indices = game_indices(png);
-        nearest_pixels = indices.nearest_pixels;
-        BandedImage image;
-        fill_image(png, indices.indices, offsets.has_value(), image);
-        data = offsets ? encode_picture(image, *offsets) : encode_flat(image);
-    } catch (const Refused& refused) {
-        console.print("Can't convert PNG file. (%s)\n", refused.why.c_str());
+    std::string why;
+    if (!convert_png(read_whole(files.input), from_header, data, nearest_pixels, why)) {
+        console.print("Can't convert PNG file. (%s)\n", why.c_str());
         return false;
     }
     files.output.out().write(data.data(), data.size());

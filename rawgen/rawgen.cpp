@@ -1,6 +1,7 @@
 // The converter's driver: banner and confirmation, one sorted walk of the
 // current directory, and the hand-over of each PCX, PNG, WAV, MAP and MUS file
-// to its converter. The exit status is 1 when any file was refused.
+// to its converter. The exit status is 1 when any file was refused or
+// failed.
 #include "rawgen/rawgen.h"
 
 #include "common/console_run.h"
@@ -35,6 +36,18 @@ bool convert(const ConvertibleName& name, const DirectoryListing& listing, Conso
     return false;
 }
 
+// A failure that concerns one file (its input cannot be opened, its output
+// cannot be created or written, a line cannot be scanned) ends that file's
+// conversion, which writes nothing; the walk goes on with the next file.
+bool convert_one(const ConvertibleName& name, const DirectoryListing& listing, Console& console) {
+    try {
+        return convert(name, listing, console);
+    } catch (const Failure& failure) {
+        print_failure(console, failure, false);
+        return false;
+    }
+}
+
 int convert_directory(Console& console) {
     console.print("\nReading directory...\n\n");
     bool all_converted = true;
@@ -47,7 +60,7 @@ int convert_directory(Console& console) {
         // A subdirectory named like a convertible file is no input: passed over.
         if (entry.is_directory) continue;
         const auto name = convertible_name(entry.name);
-        if (name && !convert(*name, listing, console)) all_converted = false;
+        if (name && !convert_one(*name, listing, console)) all_converted = false;
     }
     return all_converted ? 0 : 1;
 }

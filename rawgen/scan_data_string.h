@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,17 +16,18 @@ struct ScannedField {
     std::string text;         // for other fields: the collected characters
 };
 
-// A field keeps at most this many characters once its spaces are dropped;
-// the rest of a longer one is passed over.
+// A field keeps at most this many characters once its blanks (spaces and
+// tabs) are dropped; the rest of a longer one is passed over.
 inline constexpr std::size_t kFieldRoom = 39;
 
-// One result per letter. A line with too few fields throws the Failure
-// "Error in scanning data string" followed by the line as it was read.
-std::vector<ScannedField> scan_data_string(std::string_view line, std::string_view letters);
-// The same into results the caller keeps from line to line.
-void scan_data_string(std::string_view line, std::string_view letters, std::vector<ScannedField>& fields);
+// One result per letter; nothing when the line holds too few fields.
+std::optional<std::vector<ScannedField>> scan_data_string(std::string_view line, std::string_view letters);
+// The same into results the caller keeps from line to line; false when the
+// line holds too few fields.
+bool scan_data_string(std::string_view line, std::string_view letters, std::vector<ScannedField>& fields);
 
-// The error message for a line that holds too few fields.
-std::string scanning_error_message(std::string_view line);
+// The message for a line that holds too few fields: "Error in scanning data
+// string in FILE, line N", then the line as it was read.
+std::string scanning_error_message(const std::string& file, long line_number, std::string_view line);
 
 }  // namespace wad::rawgen

@@ -32,8 +32,22 @@ OutputName name_output(const EntryExport& entry) {
     return name;
 }
 
-OutputFile create_output(const EntryExport&, const std::string& path) {
+OutputFile create_output(const EntryExport& entry, const std::string& path) {
+    entry.outputs.refuse_input(path);
+    if (const auto other = entry.outputs.claim(path, entry.entry_name))
+        throw Failure::refusal(format_text(
+            "Entry %s not written: %s already holds entry %s from this run; export it with %s:NAME to give it "
+            "a name of its own.",
+            entry.entry_name.c_str(), path.c_str(), other->c_str(), entry.entry_name.c_str()));
     return create_or_fail(path, Creation::replace, Failure::Kind::quiet_silences, "Can't create output file %s");
+}
+
+std::optional<std::string> entry_damage(const WadEntry& record, std::int64_t archive_size, const std::string& wad_file) {
+    const std::string name = record.name.text();
+    if (record.size < 0) return format_text("Entry %s of %s has a negative size.", name.c_str(), wad_file.c_str());
+    if (record.size > 0 && (record.position < 0 || static_cast<std::int64_t>(record.position) + record.size > archive_size))
+        return format_text("Entry %s runs past the end of %s.", name.c_str(), wad_file.c_str());
+    return std::nullopt;
 }
 
 std::string past_end_message(const EntryExport& entry) {

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "common/console.h"
 #include "common/files.h"
 #include "common/wad_records.h"
 #include "wadout/export_settings.h"
+#include "wadout/run_outputs.h"
 
 namespace wad::wadout {
 
@@ -19,6 +21,7 @@ struct EntryExport {
     const std::string& entry_name;
     const ExportSettings& settings;
     Console& console;
+    RunOutputs& outputs;
 };
 
 struct OutputName {
@@ -35,13 +38,20 @@ OutputName output_base_name(const std::string& entry_name, const std::string& al
 OutputName name_output(const EntryExport& entry);
 
 // Creates an output file, or fails with "Can't create output file %s"
-// (silent under -q).
+// (silent under -q). Before that, a file that is an input of the run fails
+// the run, and one that an entry of another name wrote in this run refuses
+// the entry (a Failure::refusal naming both and the way out).
 OutputFile create_output(const EntryExport& entry, const std::string& path);
 
 // Copies count bytes of the entry from the archive's current position. When
 // the archive ends first, the bytes that exist are written, the file is
 // closed, and the run fails with a message naming the entry.
 void copy_entry_bytes(const EntryExport& entry, OutputFile& output, std::int64_t count);
+
+// Why the entry's data cannot be exported whole: "Entry %s of %s has a
+// negative size." or "Entry %s runs past the end of %s." (data outside the
+// archive of that size). Nothing for an entry that lies inside it.
+std::optional<std::string> entry_damage(const WadEntry& record, std::int64_t archive_size, const std::string& wad_file);
 
 // "Entry %s runs past the end of %s." for the entry and the archive.
 std::string past_end_message(const EntryExport& entry);

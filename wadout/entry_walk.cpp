@@ -24,20 +24,27 @@ struct MapMarker {
 
 class EntryWalk {
 public:
-    EntryWalk(InputFile& archive, const ExportSettings& settings, Console& console)
+    EntryWalk(InputFile& archive, const ExportSettings& settings, Console& console, RunOutputs& outputs)
         : archive_(archive),
           settings_(settings),
           console_(console),
+          outputs_(outputs),
           batch_(settings.batch_names.begin(), settings.batch_names.end()) {}
 
     // Runs the walk; true when something was exported or a map was begun.
     bool run(const WadHeader& header);
+    // True when an entry or a map was refused on the way.
+    bool refused() const { return refused_; }
 
 private:
     enum class Step { next, stop };
 
     Step handle(const WadEntry& entry, std::int32_t index);
     Step handle_in_map(const WadEntry& entry);
+    Step pass_over_refused_map(const WadEntry& entry);
+    void begin_map(const WadEntry& things);
+    void check_map_sections(const WadEntry& things);
+    void report(const Failure& refusal);
     bool switch_section(const std::string& name);
     bool selected_as_map(const std::string& name) const;
     bool selected(const std::string& name) const;
@@ -48,22 +55,29 @@ private:
     std::vector<std::string> trailing_map_entries(const WadEntry& first);
 
     InputFile& archive_;
+    std::int64_t archive_size_ = 0;
     DirectoryWalk* walk_ = nullptr;  // the walk of run()
     const ExportSettings& settings_;
     Console& console_;
+    RunOutputs& outputs_;
     std::unordered_set<std::string> batch_;
     Sections sections_;
     std::optional<MapMarker> marker_;
     std::optional<MapExport> map_;
+    bool passing_over_map_ = false;  // the sections of a refused map
     bool found_ = false;
+    bool refused_ = false;
 };
 
 bool EntryWalk::run(const WadHeader& header) {
     DirectoryWalk walk(archive_, header);
     walk_ = &walk;
+    archive_size_ = archive_.size();
     while (const auto entry = walk.next()) {
         if (map_ && handle_in_map(*entry) == Step::stop) break;
         if (map_) continue;  // the entry was a section of the open map
+        if (passing_over_map_ && pass_over_refused_map(*entry) == Step::stop) break;
+        if (passing_over_map_) continue;
         if (handle(*entry, walk.index()) == Step::stop) break;
     }
     // The directory ended inside a map.
@@ -84,6 +98,44 @@ EntryWalk::Step EntryWalk::handle_in_map(const WadEntry& entry) {
     map_->finish(trailing_map_entries(entry));
     map_.reset();
     return settings_.batch_run ? Step::next : Step::stop;
+}
+
+// The sections of a refused map are passed over as an open map's would be
+// written; the first other entry ends it the same way.
+EntryWalk::Step EntryWalk::pass_over_refused_map(const WadEntry& entry) {
+    if (find_map_section(entry.name.text())) return Step::next;
+    passing_over_map_ = false;
+    return settings_.batch_run ? Step::next : Step::stop;
+}
+
+void EntryWalk::report(const Failure& refusal) {
+    console_.end_open_line();
+    console_.write(refusal.message() + "\n");
+    refused_ = true;
+}
+
+// Every section of the map that begins with this THINGS entry lies inside
+// the archive, or the run fails before the text map file is created.
+void EntryWalk::check_map_sections(const WadEntry& things) {
+    std::optional<WadEntry> section = things;
+    for (std::int32_t ahead = 1; section && find_map_section(section->name.text()); ++ahead) {
+        if (const auto damage = entry_damage(*section, archive_size_, settings_.wad_file)) throw Failure(*damage);
+        section = walk_->peek(ahead);
+    }
+}
+
+void EntryWalk::begin_map(const WadEntry& things) {
+    check_map_sections(things);
+    found_ = true;
+    try {
+        map_.emplace(marker_->name, settings_, console_, outputs_);
+    } catch (const Failure& failure) {
+        if (!failure.is_refusal()) throw;
+        report(failure);
+        passing_over_map_ = true;
+        return;
+    }
+    map_->write_section(archive_, things);
 }
 
 // The entries of a Hexen-format map from the one that ended the map on.
@@ -109,9 +161,7 @@ EntryWalk::Step EntryWalk::handle(const WadEntry& entry, std::int32_t index) {
         return Step::next;
     }
     if (name == "THINGS" && marker_ && marker_->index == index - 1) {
-        map_.emplace(marker_->name, settings_, console_);
-        found_ = true;
-        map_->write_section(archive_, entry);
+        begin_map(entry);
         return Step::next;
     }
     if (entry.size == 0) return Step::next;
@@ -170,18 +220,27 @@ bool EntryWalk::selected(const std::string& name) const {
 
 void EntryWalk::export_entry(const WadEntry& entry, const std::string& name) {
     found_ = true;
+    // What the output needs is checked before any file of it is created.
+    if (const auto damage = entry_damage(entry, archive_size_, settings_.wad_file)) throw Failure(*damage);
     archive_.seek(entry.position);
-    dispatch_entry(EntryExport{archive_, entry, name, settings_, console_}, sections_);
+    try {
+        dispatch_entry(EntryExport{archive_, entry, name, settings_, console_, outputs_}, sections_);
+    } catch (const Failure& failure) {
+        if (!failure.is_refusal()) throw;
+        report(failure);  // the walk goes on with the next entry
+    }
 }
 
 }  // namespace
 
 void export_entries(InputFile& archive, const WadHeader& header, const ExportSettings& settings,
-                    Console& console) {
+                    Console& console, RunOutputs& outputs) {
     if (settings.entry_argument.empty()) throw Failure::unless_quiet("You must specify a full/partial WAD entry.");
-    EntryWalk walk(archive, settings, console);
+    EntryWalk walk(archive, settings, console, outputs);
     if (!walk.run(header))
         throw Failure::unless_quiet(format_text("Can't locate entry %s", settings.entry_argument.c_str()));
+    // Each refusal was reported where it happened.
+    if (walk.refused()) throw Failure::silent();
 }
 
 }  // namespace wad::wadout

@@ -7,12 +7,15 @@
 #include "common/files.h"
 #include "common/wad_records.h"
 #include "wadout/export_settings.h"
+#include "wadout/run_outputs.h"
 
 namespace wad::wadout {
 
 // Fails with "Can't locate entry %s" (silent under -q) when nothing was
-// exported, and with the writers' own failures.
+// exported, and with the writers' own failures. An entry or map refused
+// because its file was written for another one in this run is reported, the
+// walk goes on, and the run then fails with status 1.
 void export_entries(InputFile& archive, const WadHeader& header, const ExportSettings& settings,
-                    Console& console);
+                    Console& console, RunOutputs& outputs);
 
 }  // namespace wad::wadout

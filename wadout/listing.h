@@ -6,10 +6,12 @@
 #include "common/files.h"
 #include "common/wad_records.h"
 #include "wadout/export_settings.h"
+#include "wadout/run_outputs.h"
 
 namespace wad::wadout {
 
+// The listing file, when named, is never one of the run's inputs.
 void list_directory(InputFile& archive, const WadHeader& header, const ExportSettings& settings,
-                    Console& console);
+                    Console& console, const RunOutputs& outputs);
 
 }  // namespace wad::wadout

@@ -10,17 +10,31 @@
 
 namespace wad::wadout {
 
+namespace {
+
+OutputFile create_map_file(const std::string& file_name, const std::string& marker_name, RunOutputs& outputs) {
+    outputs.refuse_input(file_name);
+    if (const auto other = outputs.claim(file_name, marker_name))
+        throw Failure::refusal(format_text("Map %s not written: %s already holds map %s from this run.",
+                                           marker_name.c_str(), file_name.c_str(), other->c_str()));
+    return create_or_fail(file_name, Creation::replace, Failure::Kind::quiet_silences, "Unable to create file %s.");
+}
+
+}  // namespace
+
 std::string map_file_name(const std::string& marker_name) {
     std::string name = marker_name;
     std::replace(name.begin(), name.end(), '/', '!');  // never leave the current directory
     return name + ".MAP";
 }
 
-MapExport::MapExport(const std::string& marker_name, const ExportSettings& settings, Console& console)
+MapExport::MapExport(const std::string& marker_name, const ExportSettings& settings, Console& console,
+                     RunOutputs& outputs)
     : file_name_(map_file_name(marker_name)),
-      file_(create_or_fail(file_name_, Creation::replace, Failure::Kind::quiet_silences, "Unable to create file %s.")),
+      file_(create_map_file(file_name_, marker_name, outputs)),
       settings_(settings),
-      console_(console) {}
+      console_(console),
+      outputs_(outputs) {}
 
 void MapExport::write_section(InputFile& archive, const WadEntry& entry) {
     const std::string name = entry.name.text();
@@ -29,7 +43,7 @@ void MapExport::write_section(InputFile& archive, const WadEntry& entry) {
     if (!section) return;
     if (!write_map_section(*section, archive, entry.size, file_)) {
         file_.close();
-        throw Failure(past_end_message(EntryExport{archive, entry, name, settings_, console_}));
+        throw Failure(past_end_message(EntryExport{archive, entry, name, settings_, console_, outputs_}));
     }
     // Printed also under -q.
     console_.print("Wrote %s (%ld bytes)\n", name.c_str(), static_cast<long>(entry.size));

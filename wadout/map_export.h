@@ -9,14 +9,18 @@
 #include "common/files.h"
 #include "common/wad_records.h"
 #include "wadout/export_settings.h"
+#include "wadout/run_outputs.h"
 
 namespace wad::wadout {
 
 class MapExport {
 public:
     // Creates the text map file named after the map's marker ('/' becomes
-    // '!'); fails with "Unable to create file %s." (silent under -q).
-    MapExport(const std::string& marker_name, const ExportSettings& settings, Console& console);
+    // '!'); fails with "Unable to create file %s." (silent under -q), fails
+    // when that file is an input of the run, and refuses the map
+    // (Failure::refusal) when another map wrote it in this run.
+    MapExport(const std::string& marker_name, const ExportSettings& settings, Console& console,
+              RunOutputs& outputs);
 
     // Writes the section of a map entry (one of the ten map entry names).
     // When the archive ends inside it, the whole records that were there are
@@ -33,6 +37,7 @@ private:
     OutputFile file_;
     const ExportSettings& settings_;
     Console& console_;
+    RunOutputs& outputs_;
 };
 
 // The text map file's name for a map marker.

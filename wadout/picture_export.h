@@ -1,6 +1,5 @@
-// Pictures and flats as PCX images: the picture test, and the export that
-// writes the decoded picture's header file and has the PCX writer write the
-// image.
+// Pictures and flats as PCX images (PNG with -p): the picture test, and the
+// export that writes the decoded picture's header file and the image.
 #pragma once
 
 #include <optional>
@@ -26,12 +25,12 @@ struct FoundPicture {
 // archive holds it.
 std::optional<FoundPicture> picture_test(InputFile& archive, const WadEntry& record);
 
-// Writes a found picture (NAME.PCX and NAME.dgh). The palette file is read
+// Writes a found picture (NAME.PCX or NAME.PNG, and NAME.dgh). The palette file is read
 // before any file is created; a missing or short palette, or a picture cut
 // short by the end of the archive, fails the run and leaves no file.
 void export_picture(const EntryExport& entry, const FoundPicture& picture);
 
-// Writes a flat (NAME.PCX, 64 x 64): 4096 bytes from the entry's position,
+// Writes a flat (NAME.PCX or NAME.PNG, 64 x 64): 4096 bytes from the entry's position,
 // read before the image file is created.
 void export_flat(const EntryExport& entry);
 

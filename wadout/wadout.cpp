@@ -9,6 +9,7 @@
 #include "wadout/command_line.h"
 #include "wadout/entry_walk.h"
 #include "wadout/listing.h"
+#include "wadout/run_outputs.h"
 
 namespace wad::wadout {
 
@@ -23,10 +24,11 @@ int run_wadout(const std::vector<std::string>& args, Console& console) {
         // The batch list is read, and its faults reported, before the archive is opened.
         if (settings.batch_run) settings.batch_names = read_batch_list(settings.batch_file);
         OpenArchive archive = open_archive(settings);
+        RunOutputs outputs(settings, archive.file);
         if (settings.list)
-            list_directory(archive.file, archive.header, settings, console);
+            list_directory(archive.file, archive.header, settings, console, outputs);
         else
-            export_entries(archive.file, archive.header, settings, console);
+            export_entries(archive.file, archive.header, settings, console, outputs);
         return 0;
     });
 }

@@ -24,6 +24,10 @@ public:
     // Writes the header that finish() later completes; data follows it.
     void write_placeholder(const WadHeader& header);
 
+    // True when the open input is this new WAD itself (device and inode).
+    bool is(const InputFile& input) const { return input.identity() == file_.identity(); }
+    const std::string& path() const { return path_; }
+
     // Where the next entry's data starts.
     std::int32_t data_end() const { return static_cast<std::int32_t>(data_end_); }
 

@@ -64,6 +64,10 @@ void store_map(NewWad& wad, InputFile& file, Console& console) {
 void store_entry(NewWad& wad, const std::string& path, const std::string& entry_name, Console& console) {
     auto file = InputFile::open(path);
     if (!file) throw Failure(format_text("Can't find file %s", path.c_str()));
+    // Read while it grows, it would never end.
+    if (wad.is(*file))
+        throw Failure(format_text("Will not read %s: it is the new WAD file %s being written", path.c_str(),
+                                  wad.path().c_str()));
     if (!entry_name.empty() && entry_name[0] == '*')
         store_map(wad, *file, console);
     else

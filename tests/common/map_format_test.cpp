@@ -66,7 +66,8 @@ TEST(MapFormat, HexLinesBothWays) {
 
     EXPECT_EQ(hex_line_bytes("00FF7A\r\n"), (Bytes{0x00, 0xFF, 0x7A}));
     EXPECT_EQ(hex_line_bytes("0001ABFF"), (Bytes{0x00, 0x01, 0xAB, 0xFF}));
-    EXPECT_EQ(hex_line_bytes("ff\r\n"), Bytes{0x96});          // lower case: 54 * 16 + 54
+    EXPECT_EQ(hex_line_bytes("ff\r\n"), Bytes{0xFF});          // lower case reads as hexadecimal
+    EXPECT_EQ(hex_line_bytes("0a1B2c3D4e5F\r\n"), (Bytes{0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F}));
     EXPECT_EQ(hex_line_bytes("ABC\r\n"), Bytes{0xAB});         // the unpaired last digit is dropped
     EXPECT_EQ(hex_line_bytes("0102 0304\r\n"), (Bytes{1, 2}));  // a space ends the line's digits
     EXPECT_EQ(hex_line_bytes(" 0102\r\n"), Bytes{});           // leading space: skipped

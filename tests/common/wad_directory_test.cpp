@@ -28,6 +28,33 @@ TEST(WadDirectory, SignatureChecksBytesOneToThreeOnly) {
     EXPECT_EQ(walk_names("PWAD\1\0\0\0"), std::vector<std::string>{"<no archive>"});
 }
 
+// A look ahead sees the records next() would give, ends where it would, and
+// leaves the walk where it was.
+TEST(WadDirectory, PeekLooksAheadWithoutMovingTheWalk) {
+    ScratchDir dir;
+    WadBuilder builder;
+    builder.add("ONE", "1").add("TWO", "2").add("THREE", "3").add("").add("FIVE", "5");
+    dir.write("a.wad", builder.build_with_count(5));
+    auto file = InputFile::open(dir / "a.wad");
+    ASSERT_TRUE(file);
+    const auto header = read_wad_header(*file);
+    ASSERT_TRUE(header);
+    DirectoryWalk walk(*file, *header);
+    EXPECT_EQ(walk.peek(1)->name.text(), "ONE");  // before the first next()
+    ASSERT_EQ(walk.next()->name.text(), "ONE");
+    EXPECT_EQ(walk.peek(0)->name.text(), "ONE");
+    EXPECT_EQ(walk.peek(2)->name.text(), "THREE");
+    EXPECT_FALSE(walk.peek(3));  // the NUL name ends the directory
+    EXPECT_FALSE(walk.peek(9));
+    EXPECT_EQ(walk.next()->name.text(), "TWO");
+    dir.write("b.wad", builder.build_with_count(2));
+    auto counted = InputFile::open(dir / "b.wad");
+    DirectoryWalk two(*counted, *read_wad_header(*counted));
+    ASSERT_TRUE(two.next());
+    EXPECT_TRUE(two.peek(1));
+    EXPECT_FALSE(two.peek(2));  // past the entry count
+}
+
 TEST(WadDirectory, WalkStopsAtCountNulNameAndFileEnd) {
     WadBuilder builder;
     builder.add("ONE", "1").add("TWO", "2").add("").add("FOUR", "4");

@@ -125,9 +125,12 @@ TEST(FaultTable, DamagedAndHostileInputs) {
         {"huge entry size",
          [](const std::string& w) { put(w, "a.wad", WadBuilder().add("A", "xyz").add_record("B", 12, 0x7FFFFFFF).build()); },
          Program::Wadout, {"a.wad", "B"}, 1, "Entry B runs past the end of a.wad.\n", {}, {}},
-        {"negative entry size writes an empty file",
-         [](const std::string& w) { put(w, "a.wad", WadBuilder().add_record("A", 12, -5).build()); },
-         Program::Wadout, {"a.wad", "A"}, 0, "Wrote -5 bytes to A.DRI.\n", {}, {{"A.DRI", ""}}},
+        {"negative entry size",
+         [precious](const std::string& w) {
+             put(w, "a.wad", WadBuilder().add_record("A", 12, -5).build());
+             put(w, "A.DRI", precious);
+         },
+         Program::Wadout, {"a.wad", "A"}, 1, "Entry A of a.wad has a negative size.\n", {}, {{"A.DRI", precious}}},
         {"directory position past the end",
          [](const std::string& w) {
              std::string bytes = WadBuilder().add("A", "xyz").build();
@@ -189,7 +192,9 @@ TEST(FaultTable, DamagedAndHostileInputs) {
              put(w, "M.DRI", precious);
          },
          Program::Rawgen, {}, 1,
-         kRawgenStart + "Converting M.MAP... \nError in scanning data string\n" + std::string(499, '7') + "\n", {},
+         kRawgenStart + "Converting M.MAP... \nError in scanning data string in M.MAP, line 2\n" + std::string(499, '7') +
+             "\n",
+         {},
          {{"M.DRI", precious}}},
         {"text map without [END]",
          [](const std::string& w) { put(w, "M.MAP", "[VERTEXES] FORMAT: X, Y\r\n     1,      2\r\n"); },

@@ -118,6 +118,26 @@ TEST(RawgenDriver, ReadOnlyInputsConvert) {
     EXPECT_EQ(dir.read("A.DRI"), "abcd");
 }
 
+// An input that cannot be opened fails that file only: its message, nothing
+// written for it, the walk going on, status 1.
+TEST(RawgenDriver, InputsThatCannotBeOpenedFailThoseFilesOnly) {
+    ScratchDir dir;
+    for (const char* name : {"A.MAP", "B.MUS", "C.PCX", "D.WAV"}) {
+        dir.write(name, "x");
+        fs::permissions(dir / name, fs::perms::none);
+    }
+    dir.write("E.MUS", "e");
+    const RunResult result = run_rawgen(dir.path(), "Y\n", unprivileged(dir));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, kStart +
+                              "Converting A.MAP... Can't open files.\n"
+                              "Converting B.MUS... Can't convert.\n"
+                              "Converting C.PCX... Can't convert.\n"
+                              "Converting D.WAV... Can't convert.\n"
+                              "Converting E.MUS... Wrote 4 bytes.\n");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"A.MAP", "B.MUS", "C.PCX", "D.WAV", "E.DRI", "E.MUS"}));
+}
+
 // A read-only raw entry file is not replaced behind the user's back: the
 // output counts as one that cannot be created.
 TEST(RawgenDriver, ReadOnlyRawEntryFileIsKept) {
@@ -132,8 +152,9 @@ TEST(RawgenDriver, ReadOnlyRawEntryFileIsKept) {
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"A.DRI", "A.MUS"}));
 }
 
-// An output that cannot be created ends the run; later names are not visited.
-TEST(RawgenDriver, OutputThatCannotBeCreatedEndsTheRun) {
+// An output that cannot be created ends that file's conversion; the walk
+// goes on with the next file and the run ends with status 1.
+TEST(RawgenDriver, OutputThatCannotBeCreatedFailsThatFileOnly) {
     struct Case {
         std::string input;
         std::string content;
@@ -152,25 +173,27 @@ TEST(RawgenDriver, OutputThatCannotBeCreatedEndsTheRun) {
         dir.write("B.MUS", "y");
         const RunResult result = run_rawgen(dir.path());
         EXPECT_EQ(result.status, 1) << c.input;
-        EXPECT_EQ(result.out, kStart + c.message) << c.input;
-        EXPECT_FALSE(dir.exists("B.DRI")) << c.input;
-        EXPECT_EQ(dir.names().size(), 3u) << c.input;  // no temporary file is left
+        EXPECT_EQ(result.out, kStart + c.message + "Converting B.MUS... Wrote 4 bytes.\n") << c.input;
+        EXPECT_EQ(dir.read("B.DRI"), std::string("y\0\0\0", 4)) << c.input;
+        EXPECT_EQ(dir.names().size(), 4u) << c.input;  // no temporary file is left
     }
 }
 
 // A write that fails (here under a file size limit, SIGXFSZ ignored) names
-// the raw entry file, not the temporary one, and leaves the older file.
+// the raw entry file, not the temporary one, and leaves the older file; the
+// walk goes on with the next file.
 TEST(RawgenDriver, FailedWriteNamesTheRawEntryFileAndKeepsTheOlderOne) {
     ScratchDir dir;
     dir.write("A.MUS", std::string(300000, 'm'));
     dir.write("A.DRI", "old");
+    dir.write("B.MUS", "b");
     RunOptions options;
     options.prefix = {"sh", "-c", "trap '' XFSZ; ulimit -f 97; exec \"$0\" \"$@\""};
     const RunResult result = run_rawgen(dir.path(), "Y\n", options);
-    EXPECT_EQ(result.out, kStart + "Converting A.MUS... Error writing file A.DRI.\n");
+    EXPECT_EQ(result.out, kStart + "Converting A.MUS... Error writing file A.DRI.\nConverting B.MUS... Wrote 4 bytes.\n");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(dir.read("A.DRI"), "old");
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"A.DRI", "A.MUS"}));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"A.DRI", "A.MUS", "B.DRI", "B.MUS"}));
 }
 
 // A directory that cannot be read converts nothing, and says so: status 1.

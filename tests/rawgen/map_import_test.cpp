@@ -73,20 +73,21 @@ TEST(MapImport, EverySectionInTheExportersOrder) {
                               "THINGS : 10 bytes\n"
                               "LINEDEFS : 14 bytes\n"
                               "SIDEDEFS : 30 bytes\n"
-                              "VERTEXES: 8 bytes\n"
+                              "VERTEXES: 4 bytes\n"
                               "SEGS: 12 bytes\n"
                               "SSECTORS: 4 bytes\n"
                               "NODES: 28 bytes\n"
                               "SECTORS : 26 bytes\n"
                               "REJECT : 4 bytes\n"
                               "BLOCKMAP : 0 bytes\n");
+    // The blank line in VERTEXES writes nothing; lower-case "ff" is 0xFF.
     const std::string expected =
-        table({{{80, 10}, {90, 14}, {104, 30}, {134, 8}, {142, 12}, {154, 4}, {158, 28}, {186, 26}, {212, 4},
-                {216, 0}}}) +
+        table({{{80, 10}, {90, 14}, {104, 30}, {134, 4}, {138, 12}, {150, 4}, {154, 28}, {182, 26}, {208, 4},
+                {212, 0}}}) +
         words({-32, 64, 90, 1, 7}) + words({0, 1, 0x1D, 0, 0, 0, -1}) + words({0, 0}) + name8("STARTAN3") +
-        name8("-") + name8("ABCDEFGH") + words({0}) + words({1, 2, 0, 0}) + words({0, 1, 16384, 0, 0, 0}) +
+        name8("-") + name8("ABCDEFGH") + words({0}) + words({1, 2}) + words({0, 1, 16384, 0, 0, 0}) +
         words({3, 0}) + words({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, -32768, -32767}) + words({0, 128}) +
-        name8("FLOOR4_8") + name8("CEIL3_5") + words({160, 9, 0}) + bytes({0x00, 0xFF, 0x7A, 0x96});
+        name8("FLOOR4_8") + name8("CEIL3_5") + words({160, 9, 0}) + bytes({0x00, 0xFF, 0x7A, 0xFF});
     EXPECT_EQ(dir.read("M.DRI"), expected);
 }
 
@@ -183,16 +184,24 @@ TEST(MapImport, HexFormOfARecordSection) {
     EXPECT_EQ(dir.read("M.DRI"), table(slots) + words({1, 2, 3, 4, 5}) + "abcde" + words({1, 2}));
 }
 
-TEST(MapImport, ScanningErrorEndsTheRun) {
+// A record line with too few fields: the scanning error names the file and
+// the line number and shows the line; nothing is written for that file, the
+// walk goes on, and the run ends with status 1.
+TEST(MapImport, ScanningErrorFailsThatFileOnly) {
     struct Case {
         std::string text;
         std::string messages;
     };
     const Case cases[] = {
-        {"[THINGS]\r\n1,2,3\r\n[END]\r\n", "Error in scanning data string\n1,2,3\r\n\n"},
-        {"[THINGS]\r\n\r\n[END]\r\n", "Error in scanning data string\n\r\n\n"},  // blank line
-        {"[VERTEXES]\r\n1,2\r\n[SECTORS]\r\n0,0,A,B,1,2\n[END]\r\n",
-         "VERTEXES: 4 bytes\nError in scanning data string\n0,0,A,B,1,2\n\n"},
+        {"[THINGS]\r\n1,2,3\r\n[END]\r\n", "Error in scanning data string in M.MAP, line 2\n1,2,3\r\n\n"},
+        {"[VERTEXES]\r\n1,2\r\n\r\n[SECTORS]\r\n0,0,A,B,1,2\n[END]\r\n",
+         "VERTEXES: 4 bytes\nError in scanning data string in M.MAP, line 5\n0,0,A,B,1,2\n\n"},
+        // A line of 600 characters is read in pieces, and still counts as one;
+        // so does a line cut by a NUL.
+        {"[VERTEXES]\r\n" + std::string(600, '7') + "\r\n1\r\n[END]\r\n",
+         "Error in scanning data string in M.MAP, line 2\n" + std::string(499, '7') + "\n"},
+        {"[VERTEXES]\r\n" + std::string("1,2\0x\r\n", 7) + "1\n[END]\r\n",
+         "Error in scanning data string in M.MAP, line 3\n1\n\n"},
     };
     for (const Case& c : cases) {
         ScratchDir dir;
@@ -200,9 +209,10 @@ TEST(MapImport, ScanningErrorEndsTheRun) {
         dir.write("N.MUS", "n");
         const RunResult result = convert(dir, c.text);
         EXPECT_EQ(result.status, 1) << c.text;
-        EXPECT_EQ(result.out, kStart + "Converting M.MAP... \n" + c.messages) << c.text;
+        EXPECT_EQ(result.out, kStart + "Converting M.MAP... \n" + c.messages + "Converting N.MUS... Wrote 4 bytes.\n")
+            << c.text;
         EXPECT_EQ(dir.read("M.DRI"), "old") << c.text;
-        EXPECT_EQ(dir.names(), (std::vector<std::string>{"M.DRI", "M.MAP", "N.MUS"})) << c.text;
+        EXPECT_EQ(dir.names(), (std::vector<std::string>{"M.DRI", "M.MAP", "N.DRI", "N.MUS"})) << c.text;
     }
 }
 

@@ -58,7 +58,7 @@ std::string base_name(std::string name) {
 
 // freedoom2 exported once for all tests: sprites, patches, flats and
 // TITLEPIC, with the palette file beside them.
-class PaintPrograms : public ::testing::Test {
+class FreedoomPaintPrograms : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         const std::string path = freedoom_path("freedoom2.wad");
@@ -183,10 +183,12 @@ protected:
     // rawgen in dir, then every sample compared with its entry: size,
     // offsets, transparency, and colour (or index when exact) of each pixel.
     static void expect_entries(const ScratchDir& dir, const std::vector<Sample>& samples, bool exact,
-                               const Painted& painted = {}) {
+                               const Painted& painted = {}, bool nearest = false) {
         const RunResult run = run_rawgen(dir.path());
         ASSERT_EQ(run.status, 0) << run.out.substr(0, 3000);
-        EXPECT_EQ(run.out.find("nearest"), std::string::npos) << run.out.substr(0, 3000);
+        if (!nearest) {
+            EXPECT_EQ(run.out.find("nearest"), std::string::npos) << run.out.substr(0, 3000);
+        }
         std::printf("%zu images converted\n", samples.size());
         for (const Sample& s : samples) {
             const std::string dri = dir.read(s.base + ".DRI");
@@ -237,8 +239,25 @@ protected:
         return -1;
     }
 
-    static std::string rgb_text(int index, const char* format) {
-        const int c = colour(index);
+    // The index other than 247 whose colour is nearest (least squared
+    // distance, the lowest of equals) to a colour.
+    static int nearest_index(int c) {
+        int best = -1;
+        long best_distance = 0;
+        for (int i = 0; i < 256; ++i) {
+            if (i == kTransparent) continue;
+            long distance = 0;
+            for (int shift : {16, 8, 0}) {
+                const long d = ((colour(i) >> shift) & 0xFF) - ((c >> shift) & 0xFF);
+                distance += d * d;
+            }
+            if (best < 0 || distance < best_distance) best = i, best_distance = distance;
+        }
+        return best;
+    }
+
+    static std::string rgb_text(int index, const char* format) { return colour_text(colour(index), format); }
+    static std::string colour_text(int c, const char* format) {
         char text[64];
         std::snprintf(text, sizeof text, format, c >> 16, (c >> 8) & 0xFF, c & 0xFF);
         return text;
@@ -268,7 +287,7 @@ protected:
 
 // PIL keeps the palette and pads odd widths to an even bytes per line; over
 // every odd-width picture the indices come back exactly.
-TEST_F(PaintPrograms, PilResavesEveryOddWidthPicture) {
+TEST_F(FreedoomPaintPrograms, PilResavesEveryOddWidthPicture) {
     REQUIRE_PIL();
     std::vector<Sample> odd;
     for (const Sample& s : all_)
@@ -296,7 +315,7 @@ TEST_F(PaintPrograms, PilResavesEveryOddWidthPicture) {
     expect_entries(dir, odd, true);
 }
 
-TEST_F(PaintPrograms, PilPaintsInTrueColour) {
+TEST_F(FreedoomPaintPrograms, PilPaintsInTrueColour) {
     REQUIRE_PIL();
     const std::vector<Sample> samples = paintable(sample());
     const Painted painted = paint_plan(samples);
@@ -308,7 +327,7 @@ TEST_F(PaintPrograms, PilPaintsInTrueColour) {
     expect_entries(dir, samples, false, painted);
 }
 
-TEST_F(PaintPrograms, ImageMagickResavesAndPaints) {
+TEST_F(FreedoomPaintPrograms, ImageMagickResavesAndPaints) {
     REQUIRE_TOOL("test -x /usr/bin/convert", "/usr/bin/convert", "imagemagick");
     const std::vector<Sample> samples = sample();
     {
@@ -327,7 +346,41 @@ TEST_F(PaintPrograms, ImageMagickResavesAndPaints) {
     expect_entries(dir, edited, false, painted);
 }
 
-TEST_F(PaintPrograms, GraphicsMagickResavesAndPaints) {
+// A colour the palette does not hold takes the nearest one, and the
+// Converting line counts the pixels.
+TEST_F(FreedoomPaintPrograms, ImageMagickPaintsAColourThePaletteLacks) {
+    REQUIRE_TOOL("test -x /usr/bin/convert", "/usr/bin/convert", "imagemagick");
+    std::vector<Sample> one;
+    for (const Sample& s : sample())
+        if (s.base == "TITLEPIC") one.push_back(s);
+    ASSERT_EQ(one.size(), 1u);
+    // Next to a colour of the palette, but not one of them.
+    int lacking = -1;
+    for (int i = 100; i < 256 && lacking < 0; ++i)
+        for (int step : {1, -1, 2, -2}) {
+            const int red = ((colour(i) >> 16) & 0xFF) + step;
+            const int c = (red << 16) | (colour(i) & 0xFFFF);
+            bool held = false;
+            for (int j = 0; j < 256; ++j) held = held || colour(j) == c;
+            if (red >= 0 && red <= 255 && !held && i != kTransparent) {
+                lacking = c;
+                break;
+            }
+        }
+    ASSERT_GE(lacking, 0);
+    Painted painted = paint_plan(one);
+    painted.index = nearest_index(lacking);
+    ScratchDir dir;
+    run_program(dir, one,
+                "/usr/bin/convert \"$from/$f.PCX\" -fill '" + colour_text(lacking, "rgb(%d,%d,%d)") +
+                    "' -draw 'rectangle 1,1 2,2' \"$f.PCX\"");
+    expect_entries(dir, one, false, painted, true);
+    const RunResult again = run_rawgen(dir.path());
+    EXPECT_NE(again.out.find("Converting TITLEPIC.PCX... 4 pixels took a nearest colour. Wrote "), std::string::npos)
+        << again.out;
+}
+
+TEST_F(FreedoomPaintPrograms, GraphicsMagickResavesAndPaints) {
     REQUIRE_TOOL("test -x /usr/bin/gm", "/usr/bin/gm", "graphicsmagick");
     const std::vector<Sample> samples = sample();
     {
@@ -347,7 +400,7 @@ TEST_F(PaintPrograms, GraphicsMagickResavesAndPaints) {
 
 // netpbm writes images of 16 colours or fewer in planes of 1 bit, and can
 // write them packed; a pasted square is painted.
-TEST_F(PaintPrograms, NetpbmResavesAndPaints) {
+TEST_F(FreedoomPaintPrograms, NetpbmResavesAndPaints) {
     REQUIRE_TOOL("test -x /usr/bin/ppmtopcx", "/usr/bin/ppmtopcx", "netpbm");
     const std::vector<Sample> samples = sample();
     for (const bool packed : {false, true}) {

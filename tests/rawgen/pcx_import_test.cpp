@@ -78,7 +78,10 @@ TEST(PcxImport, PictureHeaderLines) {
     }
 }
 
-TEST(PcxImport, UnscannableHeaderFileEndsTheRunBeforeConverting) {
+// A picture header line with too few fields is the scanning error, naming
+// the file and its line; nothing is written for that picture and the walk
+// goes on.
+TEST(PcxImport, UnscannableHeaderFileFailsThatPictureOnly) {
     for (const std::string& line : {std::string(), std::string("1,2\r\n"), std::string("1,2,3\n")}) {
         ScratchDir dir;
         dir.write("P.PCX", pcx_image(1, 1, {5}));
@@ -87,9 +90,10 @@ TEST(PcxImport, UnscannableHeaderFileEndsTheRunBeforeConverting) {
         dir.write("Q.MUS", "q");
         const RunResult result = run_rawgen(dir.path());
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.out, kStart + "Error in scanning data string\n" + line + "\n");
+        EXPECT_EQ(result.out, kStart + "Error in scanning data string in P.dgh, line 1\n" + line + "\n" +
+                                  "Converting Q.MUS... Wrote 4 bytes.\n");
         EXPECT_EQ(dir.read("P.DRI"), "old");
-        EXPECT_FALSE(dir.exists("Q.DRI"));
+        EXPECT_TRUE(dir.exists("Q.DRI"));
     }
 }
 

@@ -172,6 +172,7 @@ TEST(PngImport, DamagedAndUnsupportedFilesAreRefusedWithTheReasonAndTheWalkGoesO
         {"D", "5 x 5, no picture header file and no grAb chunk: a flat is 64 x 64"},
         {"E", "321 x 1 pixels, more than 320 x 200"},
         {"F", "grAb offsets 40000, 0 beyond 16 bits"},
+        {"G", "not a PNG file"},
     };
     ScratchDir dir;
     dir.write("A.PNG", "GIF89a, a picture of another kind");
@@ -184,6 +185,7 @@ TEST(PngImport, DamagedAndUnsupportedFilesAreRefusedWithTheReasonAndTheWalkGoesO
     dir.write("E.PNG", build_png(indexed(321, 1, std::vector<unsigned>(321, 1))));
     dir.write("E.DGH", "321,1,0,0\r\n");
     dir.write("F.PNG", build_png(with_grab(indexed(3, 1, {1, 247, 2}), 40000, 0)));
+    dir.write("G.PNG", "");
     dir.write("Z.PNG", good);
     dir.write("Z.DGH", "3,1,-5,0\r\n");
     const RunResult result = run_rawgen(dir.path());
@@ -192,7 +194,7 @@ TEST(PngImport, DamagedAndUnsupportedFilesAreRefusedWithTheReasonAndTheWalkGoesO
     for (const auto& [base, why] : cases) want += "Converting " + base + ".PNG... Can't convert PNG file. (" + why + ")\n";
     EXPECT_EQ(result.out, want + "Converting Z.PNG... Wrote 36 bytes.\n");
     EXPECT_EQ(dir.read("A.DRI"), "kept");
-    for (const char* name : {"B.DRI", "C.DRI", "D.DRI", "E.DRI", "F.DRI"}) EXPECT_FALSE(dir.exists(name)) << name;
+    for (const char* name : {"B.DRI", "C.DRI", "D.DRI", "E.DRI", "F.DRI", "G.DRI"}) EXPECT_FALSE(dir.exists(name)) << name;
     EXPECT_EQ(dir.read("Z.DRI"), kThreeByOne);
 }
 

@@ -102,19 +102,28 @@ std::vector<std::size_t> records_of(const ReadWad& wad, Kind kind) {
     return found;
 }
 
-// Entries whose file name a later entry of the same kind takes over are not
-// checked (the later one's file is what remains).
-std::vector<std::size_t> last_per_file_name(const ReadWad& wad, const std::vector<std::size_t>& records) {
-    std::map<std::string, std::size_t> last;
-    for (std::size_t i : records) last[base_name(wad.records[i].name)] = i;
+// The entries whose files remain after the export: of the entries that
+// share a file name, a later one of the same name replaces the earlier one's
+// file; one of another name is refused (counted in `refused`), the first
+// one's file stays.
+std::vector<std::size_t> kept_per_file_name(const ReadWad& wad, const std::vector<std::size_t>& records,
+                                            std::size_t& refused) {
+    std::map<std::string, std::size_t> kept_at;
+    refused = 0;
+    for (std::size_t i : records) {
+        const auto [at, added] = kept_at.try_emplace(base_name(wad.records[i].name), i);
+        if (added) continue;
+        if (wad.records[at->second].name == wad.records[i].name) at->second = i;
+        else ++refused;
+    }
     std::vector<std::size_t> kept;
     for (std::size_t i : records)
-        if (last[base_name(wad.records[i].name)] == i) kept.push_back(i);
+        if (kept_at[base_name(wad.records[i].name)] == i) kept.push_back(i);
     return kept;
 }
 
 void export_kind(const ScratchDir& dir, const std::string& wad_path, const ReadWad& wad, Kind kind,
-                 const std::vector<std::size_t>& records) {
+                 const std::vector<std::size_t>& records, std::size_t refused) {
     RunResult result;
     switch (kind) {
         case Kind::Maps: {
@@ -130,7 +139,11 @@ void export_kind(const ScratchDir& dir, const std::string& wad_path, const ReadW
         case Kind::Sounds: result = run_wadout(dir.path(), {"-m", "-c", wad_path, "DS"}); break;
         case Kind::Music: result = run_wadout(dir.path(), {"-m", "-c", wad_path, "D_"}); break;
     }
-    ASSERT_EQ(result.status, 0) << result.out.substr(0, 2000);
+    // Each refused entry is named on a line of its own.
+    std::size_t refusals = 0;
+    for (std::size_t at = 0; (at = result.out.find(" not written: ", at)) != std::string::npos; ++at) ++refusals;
+    EXPECT_EQ(refusals, refused);
+    ASSERT_EQ(result.status, refused == 0 ? 0 : 1) << result.out.substr(0, 2000);
 }
 
 void check_map(const ReadWad& wad, std::size_t marker, const std::string& dri) {
@@ -184,13 +197,15 @@ TEST_P(RawgenRealData, WayBackAfterTheWayOut) {
     ScratchDir dir;
     for (const ReadRecord& r : wad.records)
         if (r.name == "PLAYPAL") dir.write("wadout.pal", wad.data(r));
-    export_kind(dir, wad_path, wad, kind, records);
+    std::size_t refused = 0;
+    const std::vector<std::size_t> kept = kept_per_file_name(wad, records, refused);
+    export_kind(dir, wad_path, wad, kind, records, refused);
     if (HasFatalFailure()) return;
     const RunResult converted = run_rawgen(dir.path());
     ASSERT_EQ(converted.status, 0) << converted.out.substr(0, 4000);
 
     long checked = 0, lost = 0, skipped = 0;
-    for (std::size_t i : last_per_file_name(wad, records)) {
+    for (std::size_t i : kept) {
         const ReadRecord& r = wad.records[i];
         const std::string entry = wad.data(r);
         const std::string dri_name = base_name(r.name) + ".DRI";

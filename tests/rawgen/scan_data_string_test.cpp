@@ -1,7 +1,6 @@
 // The field rules of the data string scanner.
 #include <gtest/gtest.h>
 
-#include "common/failure.h"
 #include "rawgen/scan_data_string.h"
 
 using namespace wad;
@@ -11,13 +10,17 @@ namespace {
 
 std::vector<int> numbers(const std::string& line, const std::string& letters) {
     std::vector<int> out;
-    for (const auto& field : scan_data_string(line, letters)) out.push_back(field.number);
+    std::vector<ScannedField> fields;
+    EXPECT_TRUE(scan_data_string(line, letters, fields)) << line;
+    for (const auto& field : fields) out.push_back(field.number);
     return out;
 }
 
 std::vector<std::string> texts(const std::string& line, const std::string& letters) {
     std::vector<std::string> out;
-    for (const auto& field : scan_data_string(line, letters)) out.push_back(field.text);
+    std::vector<ScannedField> fields;
+    EXPECT_TRUE(scan_data_string(line, letters, fields)) << line;
+    for (const auto& field : fields) out.push_back(field.text);
     return out;
 }
 
@@ -32,7 +35,8 @@ TEST(ScanDataString, NumberFields) {
         {"65535,-1,70000,+5,-65536", "ddddd", {-1, -1, 4464, 5, 0}},          // low 16 bits
         {"4294967297,-32768,32768", "ddd", {1, -32768, -32768}},              // 32-bit wrap first
         {"12abc,abc,-,x", "dddd", {12, 0, 0, 0}},                              // text in a number
-        {"1\t2,3", "dd", {1, 2}},                                             // TAB ends a field
+        {"1\t2,3", "dd", {12, 3}},                                            // a TAB is dropped too
+        {"  1056,\t-32,\t\t90", "ddd", {1056, -32, 90}},                       // ", " turned into ",\t"
         {"1\x80" "2,3", "dd", {1, 2}},                                        // so does 128
         {"7,8,9", "d", {7}},                                                  // fields beyond n ignored
         {"1,2\r\n", "ddd", {1, 2, 0}},                                        // CR LF: empty last field
@@ -51,15 +55,11 @@ TEST(ScanDataString, TextFields) {
 
 TEST(ScanDataString, TooFewFieldsIsTheScanningError) {
     const std::string lines[] = {"1,2\n", "1\r\n", "1,2", "", "1,2,\0,4"};
-    for (const std::string& line : lines) {
-        try {
-            scan_data_string(line, "ddd");
-            ADD_FAILURE() << "no error for " << line;
-        } catch (const Failure& failure) {
-            const std::string text = line.substr(0, line.find('\0'));
-            EXPECT_EQ(failure.message(), "Error in scanning data string\n" + text);
-        }
-    }
+    for (const std::string& line : lines) EXPECT_FALSE(scan_data_string(line, "ddd")) << line;
+    // The message names the file and the line, then shows the line as read.
+    EXPECT_EQ(scanning_error_message("M.MAP", 3, "1,2\r\n"), "Error in scanning data string in M.MAP, line 3\n1,2\r\n");
+    EXPECT_EQ(scanning_error_message("P.dgh", 1, std::string("1,\0\r\n", 5)),
+              "Error in scanning data string in P.dgh, line 1\n1,");
 }
 
 }  // namespace

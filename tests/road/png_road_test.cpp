@@ -91,14 +91,25 @@ PngExport* make_export() {
         fs::create_directory(folder);
         write_file(folder + "/wadout.pal", playpal);
         const auto result = run_wadout(folder, {"-q", "-m", "-c", "-p", path, section.prefix});
-        if (result.status != 0) out->failure += result.out.substr(0, 2000);
-        // A later entry of the same file name replaces the earlier one's files.
+        // Under -q only entries refused for sharing a file with an entry of
+        // another name are named (VILE[1, VILE\1, VILE]1); they make the
+        // status 1, anything else is a failure.
+        std::istringstream lines(result.out);
+        for (std::string line; std::getline(lines, line);)
+            if (!line.starts_with("Entry ") || line.find(" not written: ") == std::string::npos)
+                out->failure += line + "\n";
+        if (result.status != (result.out.empty() ? 0 : 1)) out->failure += result.out.substr(0, 2000);
+        // A later entry of the same name replaces the earlier one's files; one
+        // of another name is refused, the first one's files stay.
         std::map<std::string, ReadRecord> entries;
         bool inside = false;
         for (const auto& record : out->wad.records) {
             if (record.name == section.start) inside = true;
             else if (record.name == section.end) inside = false;
-            else if (inside && record.size > 0) entries[file_base(record.name)] = record;
+            else if (inside && record.size > 0) {
+                const auto [at, added] = entries.try_emplace(file_base(record.name), record);
+                if (!added && at->second.name == record.name) at->second = record;
+            }
         }
         for (const auto& [base, record] : entries) {
             Expected expected{std::string(section.folder) + "/" + base + ".PNG", record.name, section.flats, {}};
@@ -119,7 +130,7 @@ PngExport* make_export() {
     return out.release();
 }
 
-class PngRoad : public ::testing::Test {
+class Freedoom2PngRoad : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { exported_ = make_export(); }
     static void TearDownTestSuite() {
@@ -137,7 +148,7 @@ protected:
     static PngExport* exported_;
 };
 
-PngExport* PngRoad::exported_ = nullptr;
+PngExport* Freedoom2PngRoad::exported_ = nullptr;
 
 // One python run checks every file: mode, size, palette, transparency,
 // indices, and the grAb chunk read from the file's own chunks.
@@ -167,7 +178,7 @@ print(checked)
 print('\n'.join(errors[:20]))
 )";
 
-TEST_F(PngRoad, PilReadsEveryImageExactly) {
+TEST_F(Freedoom2PngRoad, PilReadsEveryImageExactly) {
     if (!pil_installed()) GTEST_SKIP() << "PIL is not installed (Debian package python3-pil)";
     const PngExport& out = *exported_;
     std::string manifest;
@@ -187,7 +198,7 @@ TEST_F(PngRoad, PilReadsEveryImageExactly) {
 
 // ImageMagick sees an indexed image of 256 colours whose pixels are the
 // palette's colours, index 247 fully transparent.
-TEST_F(PngRoad, ImageMagickReadsEveryImageExactly) {
+TEST_F(Freedoom2PngRoad, ImageMagickReadsEveryImageExactly) {
     if (!imagemagick_installed()) GTEST_SKIP() << "ImageMagick is not installed (Debian package imagemagick)";
     const PngExport& out = *exported_;
     for (const Section& section : kSections) {
@@ -234,7 +245,7 @@ TEST_F(PngRoad, ImageMagickReadsEveryImageExactly) {
 
 // Same size, offsets and pixels; an opaque pixel of index 247 comes back
 // transparent, as on the PCX road.
-TEST_F(PngRoad, RawgenTurnsEveryImageBackIntoItsEntry) {
+TEST_F(Freedoom2PngRoad, RawgenTurnsEveryImageBackIntoItsEntry) {
     const PngExport& out = *exported_;
     for (const Section& section : kSections) {
         const auto result = run_rawgen(out.dir / section.folder);

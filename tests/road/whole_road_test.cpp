@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "tests/support/doom_picture.h"
 #include "tests/support/program_runner.h"
@@ -101,10 +102,30 @@ struct Road {
             fs::copy_file(dir / "PLAYPAL.DRI", folder(kind) + "/wadout.pal");
             write_file(folder(kind) + "/maps.txt", maps);
             const auto run = run_wadout(folder(kind), args);
-            ASSERT_EQ(run.status, 0) << folder_of(kind) << "\n" << run.out.substr(0, 2000);
+            // Entries whose file another entry of another name wrote first
+            // (VILE[1, VILE\1, VILE]1) are refused by name; nothing else.
+            std::size_t refused = 0;
+            std::istringstream lines(run.out);
+            for (std::string line; std::getline(lines, line);) {
+                const auto at = line.find(" not written: ");
+                if (!line.starts_with("Entry ") || at == std::string::npos) continue;
+                ++refused;
+                EXPECT_GT(shared_file_names().count(sanitised(line.substr(6, at - 6))), 0u) << line;
+            }
+            ASSERT_EQ(run.status, refused == 0 ? 0 : 1) << folder_of(kind) << "\n" << run.out.substr(0, 2000);
             const auto back = run_rawgen(folder(kind));
             ASSERT_EQ(back.status, 0) << folder_of(kind) << "\n" << back.out.substr(back.out.size() > 3000 ? back.out.size() - 3000 : 0);
         }
+    }
+
+    // File names that entries of different names share.
+    std::set<std::string> shared_file_names() const {
+        std::map<std::string, std::set<std::string>> names_of;
+        for (const auto& r : source.records) names_of[sanitised(r.name)].insert(r.name);
+        std::set<std::string> shared;
+        for (const auto& [file, names] : names_of)
+            if (names.size() > 1) shared.insert(file);
+        return shared;
     }
 
     // Indexes of the records of one kind that a batch line can name alone:

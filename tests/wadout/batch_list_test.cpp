@@ -104,14 +104,21 @@ TEST(BatchList, BatchRunExportsEveryNamedEntry) {
     EXPECT_EQ(run.outputs({"list"}), (Names{"LIST.DRI", "PLAYPAL.DRI", "X.DRI"}));
 }
 
+// The alternate name serves every file of the run; within the run, the file
+// of one entry is not replaced by that of an entry of another name.
 TEST(BatchList, AlternateNameServesEveryFileAndNothingFoundNamesTheList) {
     WadBuilder wad;
-    wad.add("A", "first").add("B", "second");
+    wad.add("A", "first").add("B", "second").add("A", "third");
     WadoutRun run(wad);
     run.dir.write("list.txt", "A\nB\n");
     auto result = run.run({"a.wad", "@list.txt:one"});
-    EXPECT_EQ(result.out, "Wrote 5 bytes to ONE.DRI.\nWrote 6 bytes to ONE.DRI.\n");
-    EXPECT_EQ(run.dir.read("ONE.DRI"), "second");
+    EXPECT_EQ(result.out,
+              "Wrote 5 bytes to ONE.DRI.\n"
+              "Entry B not written: ONE.DRI already holds entry A from this run; export it with B:NAME to give it "
+              "a name of its own.\n"
+              "Wrote 5 bytes to ONE.DRI.\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(run.dir.read("ONE.DRI"), "third");
 
     run.dir.write("none.txt", "C\n");
     result = run.run({"a.wad", "@none.txt"});

@@ -92,14 +92,14 @@ TEST(MapRecords, EmptySectionsAndPartRecords) {
         .add("VERTEXES", words({7, 8}))
         .add("SEGS")
         .add("REJECT")
-        .add_record("BLOCKMAP", 12, -4);
+        .add("BLOCKMAP");  // a negative size is damage (see the raw export tests)
     WadoutRun run(wad);
     const auto result = run.run({"a.wad", "E1M1"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out,
               "Wrote THINGS (15 bytes)\nWrote SIDEDEFS (29 bytes)\nWrote LINEDEFS (32 bytes)\n"
               "Wrote VERTEXES (4 bytes)\nWrote SEGS (0 bytes)\nWrote REJECT (0 bytes)\n"
-              "Wrote BLOCKMAP (-4 bytes)\nGenerated map file E1M1.MAP.\n");
+              "Wrote BLOCKMAP (0 bytes)\nGenerated map file E1M1.MAP.\n");
     EXPECT_EQ(run.dir.read("E1M1.MAP"),
               "[THINGS] HEX\r\n" + hex_of(things) +
               "[SIDEDEFS] HEX\r\n" + hex_of(std::string(29, 'x')) +
@@ -150,28 +150,22 @@ std::string archive_with_cut_section(const std::string& section, const std::stri
     return build(static_cast<std::int32_t>(head.size())) + data;
 }
 
-TEST(MapRecords, SectionPastTheEndWritesWhatIsThereAndFails) {
+// Every section is checked before the text map file is created: a map with
+// a section cut short fails and writes nothing.
+TEST(MapRecords, SectionPastTheEndFailsBeforeTheMapFileIsMade) {
     const std::string vertexes = archive_with_cut_section("VERTEXES", words({1, 2, 3, 4, 5}), 400);
     WadoutRun run(vertexes);
     auto result = run.run({"-q", "a.wad", "E1M1"});
-    EXPECT_EQ(result.out, "Wrote THINGS (10 bytes)\nEntry VERTEXES runs past the end of a.wad.\n");
+    EXPECT_EQ(result.out, "Entry VERTEXES runs past the end of a.wad.\n");
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(run.dir.read("E1M1.MAP"),
-              "[THINGS] FORMAT: X, Y, ANGLE, TYPE, ATTRIBUTES\r\n"
-              "     1,      2,      3,     4, 0000000000000101\r\n"
-              "[VERTEXES] FORMAT: X, Y\r\n"
-              "     1,      2\r\n"
-              "     3,      4\r\n");  // no "[END]": the map is not whole
+    EXPECT_EQ(run.outputs(), Names{});
 
     const std::string reject = archive_with_cut_section("REJECT", bytes_counting(40), 100);
     WadoutRun hex(reject);
     result = hex.run({"a.wad", "E1M1"});
-    EXPECT_EQ(result.out, "Wrote THINGS (10 bytes)\nEntry REJECT runs past the end of a.wad.\n");
+    EXPECT_EQ(result.out, "Entry REJECT runs past the end of a.wad.\n");
     EXPECT_EQ(result.status, 1);
-    const std::string text = hex.dir.read("E1M1.MAP");
-    const std::string tail = "[REJECT]\r\n" + hex_of(bytes_counting(40));
-    ASSERT_GE(text.size(), tail.size());
-    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+    EXPECT_EQ(hex.outputs(), Names{});
 }
 
 }  // namespace

@@ -29,15 +29,19 @@ std::string file_base(std::string name) {
     return name;
 }
 
-// The entries of one section, by file name; a later entry of the same name
-// replaces the earlier one's files, as it does on disk.
+// The entries of one section, by file name, as a run leaves them on disk: a
+// later entry of the same name replaces the earlier one's files, an entry of
+// another name that would share them is refused (VILE[1, VILE\1, VILE]1).
 std::map<std::string, ReadRecord> section_entries(const ReadWad& wad, const std::string& start, const std::string& end) {
     std::map<std::string, ReadRecord> entries;
     bool inside = false;
     for (const auto& record : wad.records) {
         if (record.name == start) inside = true;
         else if (record.name == end) inside = false;
-        else if (inside && record.size > 0) entries[file_base(record.name)] = record;
+        else if (inside && record.size > 0) {
+            const auto [at, added] = entries.try_emplace(file_base(record.name), record);
+            if (!added && at->second.name == record.name) at->second = record;
+        }
     }
     return entries;
 }
@@ -56,7 +60,12 @@ void export_section(Exported& out, const std::string& path, const std::string& p
     fs::rename(out.dir / "PLAYPAL.DRI", out.dir / "wadout.pal");
     out.palette = out.dir.read("wadout.pal").substr(0, 768);
     const auto result = run_wadout(out.dir.path(), {"-q", "-m", "-c", path, prefix});
-    ASSERT_EQ(result.status, 0) << result.out.substr(0, 2000);
+    // Under -q only refusals of entries that share a file are printed; any
+    // of them makes the status 1.
+    std::istringstream lines(result.out);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_TRUE(line.starts_with("Entry ") && line.find(" not written: ") != std::string::npos) << line;
+    ASSERT_EQ(result.status, result.out.empty() ? 0 : 1) << result.out.substr(0, 2000);
 }
 
 void expect_same_pixels(const DecodedImage& image, const DecodedImage& picture, const std::string& name) {

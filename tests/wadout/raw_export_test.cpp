@@ -74,31 +74,50 @@ TEST(RawExport, ConvertDispatchForMusicAndUnconvertibleData) {
     EXPECT_EQ(run.run({"-c", "a.wad", "OTHER"}).out, "Wrote 8 bytes to OTHER.DRI.\n");
 }
 
-TEST(RawExport, NegativeSizeGivesAnEmptyFile) {
+// A damaged entry (a negative size, data outside the archive; for a map,
+// any of its sections) is reported before its file is created: the run
+// fails, and an older file of that name stays as it was.
+TEST(RawExport, DamagedEntriesLeaveOlderFilesAsTheyWere) {
+    const std::string thing = u16le(1) + u16le(2) + u16le(3) + u16le(4) + u16le(5);
     WadBuilder wad;
-    wad.add_record("NEG", 12, -5);
-    WadoutRun run(wad);
-    const auto result = run.run({"a.wad", "NEG"});
-    EXPECT_EQ(result.out, "Wrote -5 bytes to NEG.DRI.\n");
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(run.dir.read("NEG.DRI"), "");
-}
-
-TEST(RawExport, DataPastTheEndIsWrittenAsFarAsItGoesAndFails) {
-    WadBuilder wad;
-    const std::int32_t at = wad.add_loose_data("abc");
-    wad.add_record("LONG", at, 1000000).add_record("AWAY", 1 << 30, 4).add_record("BEFORE", -8, 4);
-    const std::string bytes = wad.build();
-    WadoutRun run(bytes);
-    auto result = run.run({"-q", "a.wad", "LONG"});
-    EXPECT_EQ(result.out, "Entry LONG runs past the end of a.wad.\n");
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(run.dir.read("LONG.DRI"), bytes.substr(static_cast<std::size_t>(at)));  // no filler bytes
-    for (const char* name : {"AWAY", "BEFORE"}) {
-        result = run.run({"a.wad", name});
-        EXPECT_EQ(result.out, std::string("Entry ") + name + " runs past the end of a.wad.\n");
+    const std::int32_t at = wad.add_loose_data(u16le(3) + u16le(11025) + u32le(100) + "abc");
+    wad.add_record("LONG", at, 1000000)
+        .add_record("AWAY", 1 << 30, 4)
+        .add_record("BEFORE", -8, 4)
+        .add_record("NEG", 12, -5)
+        .add_record("D_CUT", at, 1000000)
+        .add_record("DSCUT", at, 1000)
+        .add("E1M1")
+        .add("THINGS", thing)
+        .add_record("VERTEXES", at, 400)
+        .add("E1M2")
+        .add("THINGS", thing)
+        .add_record("REJECT", 12, -1);
+    struct Case {
+        Names args;
+        std::string file;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {{"a.wad", "LONG"}, "LONG.DRI", "Entry LONG runs past the end of a.wad.\n"},
+        {{"-q", "a.wad", "LONG"}, "LONG.DRI", "Entry LONG runs past the end of a.wad.\n"},
+        {{"a.wad", "AWAY"}, "AWAY.DRI", "Entry AWAY runs past the end of a.wad.\n"},
+        {{"a.wad", "BEFORE"}, "BEFORE.DRI", "Entry BEFORE runs past the end of a.wad.\n"},
+        {{"a.wad", "NEG"}, "NEG.DRI", "Entry NEG of a.wad has a negative size.\n"},
+        {{"-c", "a.wad", "D_CUT"}, "D_CUT.MUS", "Entry D_CUT runs past the end of a.wad.\n"},
+        {{"-c", "a.wad", "DSCUT"}, "DSCUT.WAV", "Entry DSCUT runs past the end of a.wad.\n"},
+        {{"a.wad", "E1M1"}, "E1M1.MAP", "Entry VERTEXES runs past the end of a.wad.\n"},
+        {{"a.wad", "E1M2"}, "E1M2.MAP", "Entry REJECT of a.wad has a negative size.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        WadoutRun run(wad);
+        run.dir.write(c.file, "an older file");
+        const auto result = run.run(c.args);
+        EXPECT_EQ(result.out, c.out);
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(run.dir.read(std::string(name) + ".DRI"), "");
+        EXPECT_EQ(run.dir.read(c.file), "an older file");
+        EXPECT_EQ(run.outputs(), Names{c.file});
     }
 }
 

@@ -1,6 +1,6 @@
 // Sounds as WAV files: the WAV bytes written, a count that
-// differs from the entry's size, an 8-byte sound, and a sound cut short by
-// the end of the archive.
+// differs from the entry's size, an 8-byte sound, long sounds, and a sound
+// cut short by the end of the archive.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -74,6 +74,22 @@ TEST(SoundExport, OnlyDsEntriesOutsideTheSectionsAndPassingTheTest) {
     EXPECT_EQ(run.outputs(), (Names{"DSBAD.DRI", "DSGOOD.WAV", "DSSPR.DRI"}));
 }
 
+// A count of 65,536 or more passes the sound test when its samples fit in
+// the entry; a sound with bytes 6 and 7 zero is tested as before.
+TEST(SoundExport, LongSoundsWhoseSamplesFit) {
+    const std::string samples(65537, '\x90');
+    const std::string fits = sound_header(22050, 65537) + samples;
+    const std::string one_short = sound_header(22050, 65538) + samples;
+    WadBuilder wad;
+    wad.add("DSLONG", fits).add("DSSHORT", one_short);
+    WadoutRun run(wad);
+    const auto result = run.run({"-m", "-c", "a.wad", "DS"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, wrote(44 + 65537, "DSLONG.WAV") + "Wrote 65545 bytes to DSSHORT.DRI.\n");
+    EXPECT_EQ(run.dir.read("DSLONG.WAV"), wav_bytes(22050, 65537, samples));
+    EXPECT_EQ(run.dir.read("DSSHORT.DRI"), one_short);
+}
+
 TEST(SoundExport, SamplesPastTheEndOfTheArchive) {
     // The entry's data is the last thing in the file and its size claims more.
     const std::string data = sound_header(11025, 100) + "abcdef";
@@ -82,8 +98,8 @@ TEST(SoundExport, SamplesPastTheEndOfTheArchive) {
     const auto result = run.run({"-c", "a.wad", "DSCUT"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "Entry DSCUT runs past the end of a.wad.\n");
-    // The bytes that exist are written; nothing is invented.
-    EXPECT_EQ(run.dir.read("DSCUT.WAV"), wav_bytes(11025, 100, "abcdef"));
+    // Nothing is written for it; nothing is invented.
+    EXPECT_EQ(run.outputs(), Names{});
 }
 
 }  // namespace

@@ -160,4 +160,28 @@ TEST(WadputTooLarge, RefusalStandsOnItsOwnLine) {
     EXPECT_EQ(dir.names(), (Names{"b.txt", "src.wad"}));
 }
 
+// A raw entry file that is the new WAD itself is refused at once (it would
+// be read while it grows). The file size limit only keeps a run that does
+// not refuse it from running away.
+TEST(WadputSelf, TheNewWadIsNoRawEntryFile) {
+    for (const char* mode : {"-n", "-a"}) {
+        SCOPED_TRACE(mode);
+        ScratchDir dir;
+        dir.write("A.DRI", "abcd");
+        dir.write("b.txt", "A,A\nnew,SELF\n");
+        dir.write("src.wad", WadBuilder().add("S", "s").build());
+        RunOptions options;
+        options.prefix = {"sh", "-c", "trap '' XFSZ; ulimit -f 2000; exec \"$0\" \"$@\""};
+        const Names args = std::string(mode) == "-n" ? Names{"-n", "b.txt", "new.DRI"}
+                                                     : Names{"-a", "b.txt", "src.wad", "new.DRI"};
+        const RunResult result = run_wadput(dir.path(), args, options);
+        const std::string copied = std::string(mode) == "-a" ? "Copying S (1 bytes)...Done\n" : "";
+        EXPECT_EQ(result.out, copied +
+                                  "Storing entry A from A.DRI...Wrote 4 bytes\n"
+                                  "Will not read new.DRI: it is the new WAD file new.DRI being written\n");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(dir.names(), (Names{"A.DRI", "b.txt", "src.wad"}));
+    }
+}
+
 }  // namespace

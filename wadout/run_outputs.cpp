@@ -1,0 +1,31 @@
+#include "wadout/run_outputs.h"
+
+#include "common/failure.h"
+
+namespace wad::wadout {
+
+RunOutputs::RunOutputs(const ExportSettings& settings, const InputFile& archive)
+    : settings_(settings), archive_(archive.identity()) {
+    // The list was read and closed before the archive was opened; its name
+    // still leads to it.
+    if (settings.batch_run) batch_list_ = identity_of(settings.batch_file);
+}
+
+void RunOutputs::refuse_input(const std::string& path) const {
+    const auto output = identity_of(path);
+    if (!output) return;  // nothing there yet
+    if (*output == archive_)
+        throw Failure(format_text("Will not overwrite %s: it is the WAD file %s being read", path.c_str(),
+                                  settings_.wad_file.c_str()));
+    if (batch_list_ && *output == *batch_list_)
+        throw Failure(format_text("Will not overwrite %s: it is the batch entry file %s being read", path.c_str(),
+                                  settings_.batch_file.c_str()));
+}
+
+std::optional<std::string> RunOutputs::claim(const std::string& path, const std::string& owner) {
+    const auto [at, added] = owners_.try_emplace(path, owner);
+    if (added || at->second == owner) return std::nullopt;  // an entry of the same name replaces its own file
+    return at->second;
+}
+
+}  // namespace wad::wadout
