@@ -260,9 +260,13 @@ bool decode_pcx(std::span<const std::uint8_t> file, PcxLayout layout, PcxImage& 
         if (!lines.fill(line.data(), line.size())) return refused(why, "the file ends inside the image");
         std::uint8_t* out = image.pixels.data() + static_cast<std::size_t>(row) * width * channels;
         if (fields.bits == 8) {
-            // Plane by plane: indices, or the red, green, blue, alpha bytes.
-            for (std::size_t plane = 0; plane < channels; ++plane)
-                for (std::size_t x = 0; x < width; ++x) out[x * channels + plane] = line[plane * bytes_per_line + x];
+            // Plane by plane: indices (copied whole), or the red, green, blue, alpha bytes.
+            if (channels == 1) {
+                std::memcpy(out, line.data(), width);
+            } else {
+                for (std::size_t plane = 0; plane < channels; ++plane)
+                    for (std::size_t x = 0; x < width; ++x) out[x * channels + plane] = line[plane * bytes_per_line + x];
+            }
         } else {
             for (int x = 0; x < fields.width; ++x) out[x] = packed_index(line.data(), fields, x);
         }

@@ -11,6 +11,7 @@
 #include "common/files.h"
 #include "common/wad_records.h"
 #include "wadout/export_settings.h"
+#include "wadout/palette_file.h"
 #include "wadout/run_outputs.h"
 
 namespace wad::wadout {
@@ -22,6 +23,7 @@ struct EntryExport {
     const ExportSettings& settings;
     Console& console;
     RunOutputs& outputs;
+    PaletteFile& palette_file;  // the run's palette, read once
 };
 
 struct OutputName {
@@ -56,5 +58,6 @@ std::optional<std::string> entry_damage(const WadEntry& record, std::int64_t arc
 
 // "Entry %s runs past the end of %s." for the entry and the archive.
 std::string past_end_message(const EntryExport& entry);
+std::string past_end_message(const std::string& entry_name, const ExportSettings& settings);
 
 }  // namespace wad::wadout

@@ -61,6 +61,7 @@ private:
     const ExportSettings& settings_;
     Console& console_;
     RunOutputs& outputs_;
+    PaletteFile palette_file_;
     std::unordered_set<std::string> batch_;
     Sections sections_;
     std::optional<MapMarker> marker_;
@@ -224,7 +225,7 @@ void EntryWalk::export_entry(const WadEntry& entry, const std::string& name) {
     if (const auto damage = entry_damage(entry, archive_size_, settings_.wad_file)) throw Failure(*damage);
     archive_.seek(entry.position);
     try {
-        dispatch_entry(EntryExport{archive_, entry, name, settings_, console_, outputs_}, sections_);
+        dispatch_entry(EntryExport{archive_, entry, name, settings_, console_, outputs_, palette_file_}, sections_);
     } catch (const Failure& failure) {
         if (!failure.is_refusal()) throw;
         report(failure);  // the walk goes on with the next entry

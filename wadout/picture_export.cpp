@@ -56,7 +56,7 @@ std::optional<FoundPicture> picture_test(InputFile& archive, const WadEntry& rec
 
 void export_picture(const EntryExport& entry, const FoundPicture& picture) {
     const OutputName name = name_output(entry);
-    const Palette palette = read_palette_file();
+    const Palette& palette = entry.palette_file.palette();
     // A picture cut short by the end of the archive fails before any file is
     // made; no pixel is invented for it.
     if (!picture.whole) throw Failure(past_end_message(entry));
@@ -70,7 +70,7 @@ void export_picture(const EntryExport& entry, const FoundPicture& picture) {
 
 void export_flat(const EntryExport& entry) {
     const OutputName name = name_output(entry);
-    const Palette palette = read_palette_file();
+    const Palette& palette = entry.palette_file.palette();
     // Always 4096 bytes, whatever the entry's size: a shorter flat takes the
     // bytes that follow it in the archive; the archive's end fails the entry.
     std::uint8_t bytes[kFlatSize];
