@@ -76,13 +76,14 @@ public:
     // Reading past the end delivers nothing.
     bool seek(std::int64_t offset);
     std::int64_t position() const { return buffer_start_ + static_cast<std::int64_t>(next_); }
-    std::int64_t size();
+    // The size the file had when it was opened (0 for a pipe).
+    std::int64_t size() const { return size_; }
     // One positioned read at the offset, past the block buffer, leaving the
     // position as it was; -1 on an error.
     long read_at(std::uint8_t* into, std::size_t count, std::int64_t offset);
 
 private:
-    InputFile(FileDescriptor fd, std::string path);
+    InputFile(FileDescriptor fd, std::string path, std::int64_t size);
     bool refill();
 
     FileDescriptor fd_;
@@ -94,6 +95,7 @@ private:
     bool at_end_ = false;            // a negative seek: nothing more to read
     std::int64_t end_seen_ = -1;     // where a read met the end of the file, once one has
     bool sequential_ = false;        // a pipe: read in order, never at a position
+    std::int64_t size_ = 0;          // from the check made when it was opened
 };
 
 class OutputFile {

@@ -5,21 +5,11 @@
 #include <optional>
 
 #include "common/colour_mapping.h"
-#include "common/files.h"
 #include "common/palette.h"
 
 namespace wad::rawgen {
 
 namespace {
-
-enum class PaletteFile { Read, Missing, Short };
-
-// The palette file of the current directory, read afresh for every image.
-PaletteFile read_palette_file(Palette& palette) {
-    auto file = InputFile::open(kPaletteFileName);
-    if (!file) return PaletteFile::Missing;
-    return file->read(palette.data(), palette.size()) == palette.size() ? PaletteFile::Read : PaletteFile::Short;
-}
 
 bool refused(std::string& why, std::string cause) {
     why = std::move(cause);
@@ -28,7 +18,7 @@ bool refused(std::string& why, std::string cause) {
 
 }  // namespace
 
-bool pcx_palette_indices(const PcxImage& image, PcxIndices& indices, std::string& why) {
+bool pcx_palette_indices(const PcxImage& image, RunPalette& run_palette, PcxIndices& indices, std::string& why) {
     const bool own_indices = image.channels == 1 && image.bits_per_index == 8;
     // Indices without a palette of their own can only be taken as they stand.
     if (own_indices && image.palette.empty()) {
@@ -36,12 +26,12 @@ bool pcx_palette_indices(const PcxImage& image, PcxIndices& indices, std::string
         return true;
     }
     Palette target{};
-    switch (read_palette_file(target)) {
-    case PaletteFile::Read:
+    switch (run_palette.read(target)) {
+    case PaletteRead::Read:
         break;
-    case PaletteFile::Short:
+    case PaletteRead::Short:
         return refused(why, std::string(kPaletteFileName) + " holds fewer than 768 bytes");
-    case PaletteFile::Missing:
+    case PaletteRead::Missing:
         if (!own_indices) {
             const std::string what = image.channels == 1
                                          ? std::to_string(std::size_t{1} << image.bits_per_index) + " colours"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/pcx_format.h"
+#include "rawgen/run_palette.h"
 
 namespace wad::rawgen {
 
@@ -23,6 +24,6 @@ struct PcxIndices {
 // than 247 while 247 is no cyan (its transparency would be lost), and an
 // image of colours or of 16 colours or fewer cannot be mapped; both are
 // refused. On refusal returns false and sets why to the cause.
-bool pcx_palette_indices(const PcxImage& image, PcxIndices& indices, std::string& why);
+bool pcx_palette_indices(const PcxImage& image, RunPalette& run_palette, PcxIndices& indices, std::string& why);
 
 }  // namespace wad::rawgen

@@ -51,7 +51,7 @@ void image_from_indices(int width, int height, const std::vector<std::uint8_t>& 
 
 }  // namespace
 
-bool import_pcx(const ConvertibleName& name, const DirectoryListing& listing, Console& console) {
+bool import_pcx(const ConvertibleName& name, const DirectoryListing& listing, RunPalette& palette, Console& console) {
     const std::optional<PictureOffsets> offsets = read_picture_header(name.base, listing);
     ConversionFiles files = open_conversion_files(name, console, "Can't convert.");
 
@@ -62,7 +62,7 @@ bool import_pcx(const ConvertibleName& name, const DirectoryListing& listing, Co
         PcxImage decoded;
         const std::vector<std::uint8_t> pcx = read_whole(files.input);
         if (!decode_pcx(pcx, offsets ? PcxLayout::Picture : PcxLayout::Flat, decoded, why) ||
-            !pcx_palette_indices(decoded, indices, why)) {
+            !pcx_palette_indices(decoded, palette, indices, why)) {
             console.print("Can't convert PCX file. (%s)\n", why.c_str());
             return false;
         }

@@ -5,12 +5,13 @@
 
 #include "common/console.h"
 #include "rawgen/convertible_name.h"
+#include "rawgen/run_palette.h"
 
 namespace wad::rawgen {
 
 // True when the raw entry file was written; false when the image was refused
 // ("Can't convert PCX file."). Fatal errors throw.
 // The picture header file is looked up in the listing of the directory.
-bool import_pcx(const ConvertibleName& name, const DirectoryListing& listing, Console& console);
+bool import_pcx(const ConvertibleName& name, const DirectoryListing& listing, RunPalette& palette, Console& console);
 
 }  // namespace wad::rawgen

@@ -11,6 +11,7 @@
 #include "rawgen/map_import.h"
 #include "rawgen/pcx_import.h"
 #include "rawgen/png_import.h"
+#include "rawgen/run_palette.h"
 #include "rawgen/sound_import.h"
 
 namespace wad::rawgen {
@@ -25,10 +26,10 @@ bool confirmed(Console& console) {
     return answer && !answer->empty() && ((*answer)[0] == 'Y' || (*answer)[0] == 'y');
 }
 
-bool convert(const ConvertibleName& name, const DirectoryListing& listing, Console& console) {
+bool convert(const ConvertibleName& name, const DirectoryListing& listing, RunPalette& palette, Console& console) {
     switch (name.kind) {
-        case InputKind::Pcx: return import_pcx(name, listing, console);
-        case InputKind::Png: return import_png(name, listing, console);
+        case InputKind::Pcx: return import_pcx(name, listing, palette, console);
+        case InputKind::Png: return import_png(name, listing, palette, console);
         case InputKind::Wav: return import_wav(name, console);
         case InputKind::Map: return import_map(name, console);
         case InputKind::Mus: return import_mus(name, console);
@@ -39,9 +40,10 @@ bool convert(const ConvertibleName& name, const DirectoryListing& listing, Conso
 // A failure that concerns one file (its input cannot be opened, its output
 // cannot be created or written, a line cannot be scanned) ends that file's
 // conversion, which writes nothing; the walk goes on with the next file.
-bool convert_one(const ConvertibleName& name, const DirectoryListing& listing, Console& console) {
+bool convert_one(const ConvertibleName& name, const DirectoryListing& listing, RunPalette& palette,
+                 Console& console) {
     try {
-        return convert(name, listing, console);
+        return convert(name, listing, palette, console);
     } catch (const Failure& failure) {
         print_failure(console, failure, false);
         return false;
@@ -56,11 +58,12 @@ int convert_directory(Console& console) {
     const auto found = platform::directory_entries(".");
     if (!found) throw Failure("Can't read the directory.");
     const DirectoryListing& listing = *found;
+    RunPalette palette;
     for (const auto& entry : listing) {
         // A subdirectory named like a convertible file is no input: passed over.
         if (entry.is_directory) continue;
         const auto name = convertible_name(entry.name);
-        if (name && !convert_one(*name, listing, console)) all_converted = false;
+        if (name && !convert_one(*name, listing, palette, console)) all_converted = false;
     }
     return all_converted ? 0 : 1;
 }
