@@ -110,6 +110,8 @@ bool InputFile::refill() {
 }
 
 std::size_t InputFile::read(void* buffer, std::size_t count) {
+    // Nothing to read (the buffer of an empty vector may be no address at all).
+    if (count == 0) return 0;
     auto* out = static_cast<std::uint8_t*>(buffer);
     std::size_t done = std::min(count, filled_ - next_);
     std::memcpy(out, buffer_.get() + next_, done);

@@ -45,8 +45,9 @@ OutputName name_output(const EntryExport& entry);
 // the entry (a Failure::refusal naming both and the way out).
 OutputFile create_output(const EntryExport& entry, const std::string& path);
 
-// Copies count bytes of the entry from the archive's current position. When
-// the archive ends first, the bytes that exist are written, the file is
+// Copies count bytes of the entry from the archive's current position. The
+// walk has checked the entry's extent; when the archive ends first all the
+// same (it shrank meanwhile), the bytes that exist are written, the file is
 // closed, and the run fails with a message naming the entry.
 void copy_entry_bytes(const EntryExport& entry, OutputFile& output, std::int64_t count);
 

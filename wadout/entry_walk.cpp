@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "common/console_run.h"
 #include "common/failure.h"
 #include "common/map_format.h"
 #include "common/wad_directory.h"
@@ -110,8 +111,7 @@ EntryWalk::Step EntryWalk::pass_over_refused_map(const WadEntry& entry) {
 }
 
 void EntryWalk::report(const Failure& refusal) {
-    console_.end_open_line();
-    console_.write(refusal.message() + "\n");
+    print_failure(console_, refusal, false);  // printed also under -q
     refused_ = true;
 }
 
