@@ -230,6 +230,30 @@ void OutputFile::close() {
     if (failed || flush_failed || close_failed) throw Failure(write_error_message(path_));
 }
 
+std::int64_t copy_in_kernel(InputFile& from, std::int64_t offset, OutputFile& to, std::int64_t count) {
+    if (count <= 0 || from.sequential_) return 0;
+    to.flush();  // the buffered bytes come first; the descriptor's offset is the end
+    const int out = fileno(to.file_.get());
+    std::int64_t copied = 0;
+    while (copied < count) {
+        loff_t at = static_cast<loff_t>(offset + copied);
+        const ssize_t n = ::copy_file_range(from.fd_.get(), &at, out, nullptr,
+                                            static_cast<std::size_t>(count - copied), 0);
+        if (n > 0) {
+            copied += n;
+            continue;
+        }
+        if (n == 0) break;  // the input ends
+        if (errno == EINTR) continue;
+        // Files the kernel cannot copy between: the caller copies through buffers.
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF ||
+            errno == ETXTBSY || errno == EPERM)
+            break;
+        throw Failure(write_error_message(to.path_));
+    }
+    return copied;
+}
+
 std::int64_t copy_bytes(InputFile& from, OutputFile& to, std::int64_t count) {
     char block[kBufferSize];
     std::int64_t copied = 0;
