@@ -1,3 +1,5 @@
+// The tests' own archive reader, the file base names wadout gives entries,
+// and where the freedoom IWADs are installed.
 #include "tests/support/wad_reader.h"
 
 #include <cstdlib>
