@@ -30,6 +30,11 @@ ReadWad read_wad_file(const std::string& path);
 // '[', ']', '*', '\', ':', ';' and '/' replaced by '!'.
 std::string file_base(const std::string& entry_name);
 
+// The sound test as the tests model it: format 3 (bytes 0 and 1 are 3, 0)
+// and a count below 65,536 (bytes 6 and 7 zero), or a larger count whose
+// samples fit in the entry.
+bool passes_sound_test(const std::string& data);
+
 // The path of a freedoom IWAD (freedoom1.wad or freedoom2.wad) when installed,
 // else empty.
 std::string freedoom_path(const std::string& name);
