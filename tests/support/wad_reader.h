@@ -1,5 +1,6 @@
 // The tests' own reading of an archive, independent of the programs' code:
-// the header and every record up to the entry count or the first NUL name.
+// the header and every record up to the entry count or the first NUL name;
+// and the tests' models of wadout's file base names and sound test.
 #pragma once
 
 #include <cstdint>
