@@ -3,6 +3,7 @@
 #include "common/pcx_format.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -167,15 +168,32 @@ inline std::uint8_t* put_pcx_run(std::uint8_t value, int length, std::uint8_t* o
 
 // The run-length code of count pixels at out (room for 2 x count bytes):
 // the longest runs of at most 63 in turn. Returns the end of the code.
+// How many pixels from x on, up to limit, equal pixels[x]. Eight pixels are
+// compared at a time while they fit: the first unequal byte of a word is
+// the lowest set byte of its difference (on a little-endian machine).
+int run_length(const std::uint8_t* pixels, int x, int limit) {
+    const std::uint8_t value = pixels[x];
+    int end = x + 1;
+    if constexpr (std::endian::native == std::endian::little) {
+        const std::uint64_t pattern = 0x0101010101010101ull * value;
+        while (end + 8 <= limit) {
+            std::uint64_t word;
+            std::memcpy(&word, pixels + end, sizeof word);
+            const std::uint64_t difference = word ^ pattern;
+            if (difference != 0) return end + std::countr_zero(difference) / 8 - x;
+            end += 8;
+        }
+    }
+    while (end < limit && pixels[end] == value) ++end;
+    return end - x;
+}
+
 std::uint8_t* put_pcx_row(const std::uint8_t* pixels, int count, std::uint8_t* out) {
     int x = 0;
     while (x < count) {
-        const std::uint8_t value = pixels[x];
-        const int limit = std::min(count, x + kPcxMaxRun);
-        int end = x + 1;
-        while (end < limit && pixels[end] == value) ++end;
-        out = put_pcx_run(value, end - x, out);
-        x = end;
+        const int length = run_length(pixels, x, std::min(count, x + kPcxMaxRun));
+        out = put_pcx_run(pixels[x], length, out);
+        x += length;
     }
     return out;
 }
