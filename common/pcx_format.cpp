@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "common/little_endian.h"
@@ -239,12 +240,14 @@ std::vector<std::uint8_t> encode_pcx(const BandedImage& image, const Palette& pa
     const int height = image.height();
     const auto header = pcx_header(width, height);
     // At most two bytes per pixel, plus header, marker and palette; the rows
-    // are coded straight into that room and the rest is cut off.
-    std::vector<std::uint8_t> bytes(kPcxHeaderSize + 2 * static_cast<std::size_t>(std::max(width, 0)) *
-                                                         static_cast<std::size_t>(std::max(height, 0)) +
-                                    1 + palette.size());
-    std::copy(header.begin(), header.end(), bytes.begin());
-    std::uint8_t* out = bytes.data() + kPcxHeaderSize;
+    // are coded straight into that room, left uninitialised, and the file is
+    // copied out as long as it came.
+    const std::size_t room = kPcxHeaderSize +
+                             2 * static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0)) +
+                             1 + palette.size();
+    const auto scratch = std::make_unique_for_overwrite<std::uint8_t[]>(room);
+    std::copy(header.begin(), header.end(), scratch.get());
+    std::uint8_t* out = scratch.get() + kPcxHeaderSize;
     for (int row = 0; row < height; ++row) out = put_pcx_row(image.row(row), width, out);
     *out++ = kPcxPaletteMarker;
     std::uint8_t* colours = out;
@@ -254,8 +257,7 @@ std::vector<std::uint8_t> encode_pcx(const BandedImage& image, const Palette& pa
         colours[kShownCyanAt + 1] = 255;
         colours[kShownCyanAt + 2] = 255;
     }
-    bytes.resize(static_cast<std::size_t>(out - bytes.data()));
-    return bytes;
+    return std::vector<std::uint8_t>(scratch.get(), out);
 }
 
 bool decode_pcx(std::span<const std::uint8_t> file, PcxLayout layout, PcxImage& image, std::string& why) {
