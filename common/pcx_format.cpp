@@ -276,6 +276,15 @@ bool decode_pcx(std::span<const std::uint8_t> file, PcxLayout layout, PcxImage& 
     image.palette.clear();
 
     LineReader lines(file.subspan(kPcxHeaderSize), fields.encoded, layout);
+    if (fields.bits == 8 && fields.planes == 1 && bytes_per_line == width) {
+        // Lines of indices as wide as the image (as the exporter writes
+        // them): decoded straight into the pixels.
+        for (int row = 0; row < fields.height; ++row)
+            if (!lines.fill(image.pixels.data() + static_cast<std::size_t>(row) * width, width))
+                return refused(why, "the file ends inside the image");
+        image.palette = palette_after_rows(file, kPcxHeaderSize + lines.end());
+        return true;
+    }
     std::vector<std::uint8_t> line(static_cast<std::size_t>(fields.planes) * bytes_per_line);
     for (int row = 0; row < fields.height; ++row) {
         if (!lines.fill(line.data(), line.size())) return refused(why, "the file ends inside the image");
