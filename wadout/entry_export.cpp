@@ -1,3 +1,6 @@
+// The pieces every writer of an entry shares: the output base name and its
+// warning, creating an output file (inputs and other entries' files refused),
+// the entry's damage checks and the copy of its bytes.
 #include "wadout/entry_export.h"
 
 #include "common/failure.h"

@@ -41,12 +41,6 @@ int le16s(const std::string& bytes, std::size_t at) {
                                      (static_cast<unsigned char>(bytes[at + 1]) << 8));
 }
 
-std::string base_name(std::string name) {
-    for (char& c : name)
-        if (std::string("[]*\\:;").find(c) != std::string::npos) c = '!';
-    return name;
-}
-
 // freedoom2 exported once for all tests: sprites, patches, flats and
 // TITLEPIC, with the palette file beside them.
 class FreedoomPaintPrograms : public ::testing::Test {
@@ -87,7 +81,7 @@ protected:
             const bool title = n == "TITLEPIC";
             if (section.empty() && !title) continue;
             const std::string data = wad_->data(r);
-            Sample s{base_name(n), data, section == "F", 0, 0};
+            Sample s{file_base(n), data, section == "F", 0, 0};
             ++uses[s.base];
             if (s.flat) {
                 if (data.size() != 4096) continue;

@@ -40,13 +40,6 @@ int map_slot(const std::string& name) {
     return -1;
 }
 
-// The exporter's file base name for an entry.
-std::string base_name(std::string name) {
-    for (char& c : name)
-        if (std::string("[]*\\:;").find(c) != std::string::npos) c = '!';
-    return name;
-}
-
 std::string padded(std::string data) {
     data.resize((data.size() + 3) / 4 * 4, '\0');
     return data;
@@ -111,14 +104,14 @@ std::vector<std::size_t> kept_per_file_name(const ReadWad& wad, const std::vecto
     std::map<std::string, std::size_t> kept_at;
     refused = 0;
     for (std::size_t i : records) {
-        const auto [at, added] = kept_at.try_emplace(base_name(wad.records[i].name), i);
+        const auto [at, added] = kept_at.try_emplace(file_base(wad.records[i].name), i);
         if (added) continue;
         if (wad.records[at->second].name == wad.records[i].name) at->second = i;
         else ++refused;
     }
     std::vector<std::size_t> kept;
     for (std::size_t i : records)
-        if (kept_at[base_name(wad.records[i].name)] == i) kept.push_back(i);
+        if (kept_at[file_base(wad.records[i].name)] == i) kept.push_back(i);
     return kept;
 }
 
@@ -208,7 +201,7 @@ TEST_P(RawgenRealData, WayBackAfterTheWayOut) {
     for (std::size_t i : kept) {
         const ReadRecord& r = wad.records[i];
         const std::string entry = wad.data(r);
-        const std::string dri_name = base_name(r.name) + ".DRI";
+        const std::string dri_name = file_base(r.name) + ".DRI";
         switch (kind) {
             case Kind::Maps:
                 check_map(wad, i, dir.read(r.name + ".DRI"));

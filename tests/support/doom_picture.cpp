@@ -1,3 +1,5 @@
+// The tests' own decoders of DOOM pictures (posts per column) and of
+// 256-colour run-length PCX images.
 #include "tests/support/doom_picture.h"
 
 

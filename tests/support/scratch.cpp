@@ -1,3 +1,5 @@
+// Temporary test directories (made under the system's temporary directory,
+// removed whole) and the whole-file helpers.
 #include "tests/support/scratch.h"
 
 #include <gtest/gtest.h>

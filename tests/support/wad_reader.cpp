@@ -1,3 +1,5 @@
+// The tests' own archive reader, the file base names wadout gives entries,
+// and where the freedoom IWADs are installed.
 #include "tests/support/wad_reader.h"
 
 #include <cstdlib>
@@ -40,6 +42,13 @@ ReadWad read_wad_bytes(const std::string& bytes) {
 }
 
 ReadWad read_wad_file(const std::string& path) { return read_wad_bytes(read_file(path)); }
+
+std::string file_base(const std::string& entry_name) {
+    std::string base = entry_name;
+    for (char& c : base)
+        if (std::string("[]*\\:;/").find(c) != std::string::npos) c = '!';
+    return base;
+}
 
 std::string freedoom_path(const std::string& name) {
     for (const std::string dir : {"/usr/share/games/doom/", "/usr/share/doom/", "/usr/local/share/games/doom/"}) {

@@ -26,6 +26,10 @@ struct ReadWad {
 ReadWad read_wad_bytes(const std::string& bytes);
 ReadWad read_wad_file(const std::string& path);
 
+// The base name of the files wadout writes for an entry: the name with
+// '[', ']', '*', '\', ':', ';' and '/' replaced by '!'.
+std::string file_base(const std::string& entry_name);
+
 // The path of a freedoom IWAD (freedoom1.wad or freedoom2.wad) when installed,
 // else empty.
 std::string freedoom_path(const std::string& name);
