@@ -15,6 +15,8 @@
 
 namespace wad::wadout {
 
+class ExportPipeline;
+
 struct EntryExport {
     InputFile& archive;  // positioned by the walk at the entry's first data byte
     const WadEntry& record;
@@ -22,6 +24,8 @@ struct EntryExport {
     const ExportSettings& settings;
     Console& console;
     RunOutputs& outputs;
+    ExportPipeline* pipeline = nullptr;  // images prepared ahead of the walk, when the run has them
+    std::int32_t index = -1;             // the entry's place in the directory
 };
 
 struct OutputName {
