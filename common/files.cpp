@@ -61,7 +61,9 @@ FileDescriptor::~FileDescriptor() {
 }
 
 InputFile::InputFile(FileDescriptor fd, std::string path)
-    : fd_(std::move(fd)), path_(std::move(path)), buffer_(std::make_unique<std::uint8_t[]>(kBufferSize)) {}
+    : fd_(std::move(fd)),
+      path_(std::move(path)),
+      buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize)) {}  // reads fill it
 
 std::optional<InputFile> InputFile::open(const std::string& path) {
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -107,6 +109,8 @@ bool InputFile::refill() {
 }
 
 std::size_t InputFile::read(void* buffer, std::size_t count) {
+    // Nothing to read (the buffer of an empty vector may be no address at all).
+    if (count == 0) return 0;
     auto* out = static_cast<std::uint8_t*>(buffer);
     std::size_t done = std::min(count, filled_ - next_);
     std::memcpy(out, buffer_.get() + next_, done);
@@ -174,7 +178,9 @@ std::int64_t InputFile::size() {
 }
 
 OutputFile::OutputFile(FileHandle file, std::string path)
-    : buffer_(std::make_unique<char[]>(kBufferSize)), file_(std::move(file)), path_(std::move(path)) {
+    : buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)),  // stdio fills it
+      file_(std::move(file)),
+      path_(std::move(path)) {
     std::setvbuf(file_.get(), buffer_.get(), _IOFBF, kBufferSize);
 }
 

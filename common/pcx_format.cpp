@@ -150,36 +150,51 @@ std::vector<std::uint8_t> palette_after_rows(std::span<const std::uint8_t> file,
 
 }  // namespace
 
+namespace {
+
+// One run of 1 to 63 equal bytes at out: the value alone (a single value
+// below 192), or 192 + length and the value. Returns the end of what it wrote.
+inline std::uint8_t* put_pcx_run(std::uint8_t value, int length, std::uint8_t* out) {
+    if (length == 1 && value < kRunFlag) {
+        *out = value;
+        return out + 1;
+    }
+    out[0] = static_cast<std::uint8_t>(kRunFlag + length);
+    out[1] = value;
+    return out + 2;
+}
+
+// The run-length code of count pixels at out (room for 2 x count bytes):
+// the longest runs of at most 63 in turn. Returns the end of the code.
+std::uint8_t* put_pcx_row(const std::uint8_t* pixels, int count, std::uint8_t* out) {
+    int x = 0;
+    while (x < count) {
+        const std::uint8_t value = pixels[x];
+        const int limit = std::min(count, x + kPcxMaxRun);
+        int end = x + 1;
+        while (end < limit && pixels[end] == value) ++end;
+        out = put_pcx_run(value, end - x, out);
+        x = end;
+    }
+    return out;
+}
+
+}  // namespace
+
 int append_pcx_run(std::uint8_t value, int length, std::vector<std::uint8_t>& out) {
     if (length <= 0) return 0;
-    if (length == 1 && value < kRunFlag) {
-        out.push_back(value);
-        return 1;
-    }
-    out.push_back(static_cast<std::uint8_t>(kRunFlag + length));
-    out.push_back(value);
-    return 2;
+    std::uint8_t code[2];
+    const auto size = static_cast<int>(put_pcx_run(value, length, code) - code);
+    out.insert(out.end(), code, code + size);
+    return size;
 }
 
 std::size_t append_pcx_row(const std::uint8_t* pixels, int count, std::vector<std::uint8_t>& out) {
     if (count <= 0) return 0;
     const std::size_t before = out.size();
-    std::uint8_t value = pixels[0];
-    int length = 1;
-    for (int x = 1; x < count; ++x) {
-        if (pixels[x] == value) {
-            // A full run is written at once; the next equal pixel starts a new one.
-            if (++length == kPcxMaxRun) {
-                append_pcx_run(value, length, out);
-                length = 0;
-            }
-        } else {
-            append_pcx_run(value, length, out);
-            value = pixels[x];
-            length = 1;
-        }
-    }
-    append_pcx_run(value, length, out);
+    out.resize(before + 2 * static_cast<std::size_t>(count));
+    const std::uint8_t* end = put_pcx_row(pixels, count, out.data() + before);
+    out.resize(static_cast<std::size_t>(end - out.data()));
     return out.size() - before;
 }
 
@@ -204,18 +219,23 @@ std::vector<std::uint8_t> encode_pcx(const BandedImage& image, const Palette& pa
     const int width = image.width();
     const int height = image.height();
     const auto header = pcx_header(width, height);
-    std::vector<std::uint8_t> bytes(header.begin(), header.end());
-    // At most two bytes per pixel, plus header, marker and palette.
-    bytes.reserve(kPcxHeaderSize + 2 * static_cast<std::size_t>(width) * height + 1 + palette.size());
-    for (int row = 0; row < height; ++row) append_pcx_row(image.row(row), width, bytes);
-    bytes.push_back(kPcxPaletteMarker);
-    const std::size_t palette_at = bytes.size();
-    bytes.insert(bytes.end(), palette.begin(), palette.end());
+    // At most two bytes per pixel, plus header, marker and palette; the rows
+    // are coded straight into that room and the rest is cut off.
+    std::vector<std::uint8_t> bytes(kPcxHeaderSize + 2 * static_cast<std::size_t>(std::max(width, 0)) *
+                                                         static_cast<std::size_t>(std::max(height, 0)) +
+                                    1 + palette.size());
+    std::copy(header.begin(), header.end(), bytes.begin());
+    std::uint8_t* out = bytes.data() + kPcxHeaderSize;
+    for (int row = 0; row < height; ++row) out = put_pcx_row(image.row(row), width, out);
+    *out++ = kPcxPaletteMarker;
+    std::uint8_t* colours = out;
+    out = std::copy(palette.begin(), palette.end(), out);
     if (!keep_transparent) {
-        bytes[palette_at + kShownCyanAt] = 0;
-        bytes[palette_at + kShownCyanAt + 1] = 255;
-        bytes[palette_at + kShownCyanAt + 2] = 255;
+        colours[kShownCyanAt] = 0;
+        colours[kShownCyanAt + 1] = 255;
+        colours[kShownCyanAt + 2] = 255;
     }
+    bytes.resize(static_cast<std::size_t>(out - bytes.data()));
     return bytes;
 }
 
@@ -240,9 +260,13 @@ bool decode_pcx(std::span<const std::uint8_t> file, PcxLayout layout, PcxImage& 
         if (!lines.fill(line.data(), line.size())) return refused(why, "the file ends inside the image");
         std::uint8_t* out = image.pixels.data() + static_cast<std::size_t>(row) * width * channels;
         if (fields.bits == 8) {
-            // Plane by plane: indices, or the red, green, blue, alpha bytes.
-            for (std::size_t plane = 0; plane < channels; ++plane)
-                for (std::size_t x = 0; x < width; ++x) out[x * channels + plane] = line[plane * bytes_per_line + x];
+            // Plane by plane: indices (copied whole), or the red, green, blue, alpha bytes.
+            if (channels == 1) {
+                std::memcpy(out, line.data(), width);
+            } else {
+                for (std::size_t plane = 0; plane < channels; ++plane)
+                    for (std::size_t x = 0; x < width; ++x) out[x * channels + plane] = line[plane * bytes_per_line + x];
+            }
         } else {
             for (int x = 0; x < fields.width; ++x) out[x] = packed_index(line.data(), fields, x);
         }

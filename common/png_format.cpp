@@ -95,6 +95,9 @@ void read_header(png_structp png, png_infop info, void* context) {
     auto* header = static_cast<Header*>(context);
     // The grAb chunk is kept wherever it stands; other unknown chunks go.
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, kGrabName, 1);
+    // A damaged chunk of any kind refuses the file: libpng would drop a
+    // damaged grAb or tRNS and so lose offsets or transparency unseen.
+    png_set_crc_action(png, PNG_CRC_DEFAULT, PNG_CRC_ERROR_QUIT);
     png_read_info(png, info);
     png_get_IHDR(png, info, &header->width, &header->height, &header->bit_depth, &header->colour_type, nullptr,
                  nullptr, nullptr);

@@ -2,6 +2,7 @@
 #include "rawgen/pcx_import.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -25,13 +26,14 @@ std::vector<std::uint8_t> read_whole(InputFile& file) {
     const std::int64_t size = file.size();
     std::vector<std::uint8_t> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
     bytes.resize(file.read(bytes.data(), bytes.size()));
+    // Whatever follows goes through a block of its own, so no room is
+    // zeroed for the read that finds the end.
     constexpr std::size_t kBlock = 1 << 16;
+    const auto block = std::make_unique_for_overwrite<std::uint8_t[]>(kBlock);
     for (;;) {
-        const std::size_t had = bytes.size();
-        bytes.resize(had + kBlock);
-        const std::size_t got = file.read(bytes.data() + had, kBlock);
-        bytes.resize(had + got);
+        const std::size_t got = file.read(block.get(), kBlock);
         if (got == 0) return bytes;
+        bytes.insert(bytes.end(), block.get(), block.get() + got);
     }
 }
 

@@ -78,7 +78,7 @@ bool game_indices(const PngImage& image, MappedPixels& mapped, std::string& why)
     if (palette_file == PaletteFile::Short)
         return refused(why, std::string(kPaletteFileName) + " holds fewer than 768 bytes");
     if (palette_file == PaletteFile::Missing) {
-        if (!image.indexed) return refused(why, std::string("true colour without ") + kPaletteFileName);
+        if (!image.indexed) return refused(why, std::string("grey or true colour without ") + kPaletteFileName);
         if (image.palette.size() != target.size())
             return refused(why, format_text("%zu colours without %s", image.palette.size() / 3, kPaletteFileName));
         if (const auto cyan = cyan_elsewhere(image.palette))

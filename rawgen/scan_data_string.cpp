@@ -15,19 +15,6 @@ bool ends_field(unsigned char c) { return c == ',' || (c < 31 && c != '\t') || c
 // whose ", " an editor turned into ",\t" reads the same.
 bool is_blank(unsigned char c) { return c == ' ' || c == '\t'; }
 
-// An optional sign, then digits up to the first non-digit; the value is kept
-// in 32 bits (wrapping), of which the low 16 are the field.
-std::int16_t decimal_field(std::string_view text) {
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    std::uint32_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = value * 10u + static_cast<std::uint32_t>(text[i] - '0');
-    if (negative) value = 0u - value;
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFFu));
-}
-
 }  // namespace
 
 std::string scanning_error_message(const std::string& file, long line_number, std::string_view line) {
@@ -41,6 +28,38 @@ std::optional<std::vector<ScannedField>> scan_data_string(std::string_view line,
     return fields;
 }
 
+namespace {
+
+// A 'd' field read straight off the line with the rules above (blanks
+// dropped, the first kFieldRoom other characters kept, an optional sign and
+// the digits up to the first non-digit of those), no text collected.
+std::int16_t scan_number(std::string_view line, std::size_t& position) {
+    enum class State { first, digits, done } state = State::first;
+    bool negative = false;
+    std::uint32_t value = 0;
+    std::size_t length = 0;
+    for (; position < line.size(); ++position) {
+        const auto c = static_cast<unsigned char>(line[position]);
+        if (ends_field(c)) break;
+        if (is_blank(c) || length == kFieldRoom) continue;
+        ++length;
+        const bool digit = c >= '0' && c <= '9';
+        if (state == State::first) {
+            state = State::digits;
+            if (c == '+' || c == '-') negative = c == '-';
+            else if (digit) value = static_cast<std::uint32_t>(c - '0');
+            else state = State::done;
+        } else if (state == State::digits) {
+            if (digit) value = value * 10u + static_cast<std::uint32_t>(c - '0');
+            else state = State::done;
+        }
+    }
+    if (negative) value = 0u - value;
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFFu));
+}
+
+}  // namespace
+
 bool scan_data_string(std::string_view line, std::string_view letters, std::vector<ScannedField>& fields) {
     // The text ends at a NUL, as a C string does.
     line = line.substr(0, line.find('\0'));
@@ -48,16 +67,17 @@ bool scan_data_string(std::string_view line, std::string_view letters, std::vect
     std::size_t position = 0;
     for (std::size_t i = 0; i < letters.size(); ++i) {
         if (position >= line.size()) return false;
-        char collected[kFieldRoom];
-        std::size_t length = 0;
-        while (position < line.size() && !ends_field(static_cast<unsigned char>(line[position]))) {
-            const char c = line[position++];
-            if (!is_blank(static_cast<unsigned char>(c)) && length < kFieldRoom) collected[length++] = c;
-        }
-        if (letters[i] == 'd')
-            fields[i].number = decimal_field(std::string_view(collected, length));
-        else
+        if (letters[i] == 'd') {
+            fields[i].number = scan_number(line, position);
+        } else {
+            char collected[kFieldRoom];
+            std::size_t length = 0;
+            while (position < line.size() && !ends_field(static_cast<unsigned char>(line[position]))) {
+                const char c = line[position++];
+                if (!is_blank(static_cast<unsigned char>(c)) && length < kFieldRoom) collected[length++] = c;
+            }
             fields[i].text.assign(collected, length);
+        }
         if (position < line.size()) ++position;  // over the ',' or control character
     }
     return true;

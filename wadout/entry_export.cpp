@@ -50,10 +50,11 @@ std::optional<std::string> entry_damage(const WadEntry& record, std::int64_t arc
     return std::nullopt;
 }
 
-std::string past_end_message(const EntryExport& entry) {
-    return format_text("Entry %s runs past the end of %s.", entry.entry_name.c_str(),
-                       entry.settings.wad_file.c_str());
+std::string past_end_message(const std::string& entry_name, const ExportSettings& settings) {
+    return format_text("Entry %s runs past the end of %s.", entry_name.c_str(), settings.wad_file.c_str());
 }
+
+std::string past_end_message(const EntryExport& entry) { return past_end_message(entry.entry_name, entry.settings); }
 
 void copy_entry_bytes(const EntryExport& entry, OutputFile& output, std::int64_t count) {
     if (count <= 0) return;

@@ -11,6 +11,7 @@
 #include "common/files.h"
 #include "common/wad_records.h"
 #include "wadout/export_settings.h"
+#include "wadout/palette_file.h"
 #include "wadout/run_outputs.h"
 
 namespace wad::wadout {
@@ -24,6 +25,7 @@ struct EntryExport {
     const ExportSettings& settings;
     Console& console;
     RunOutputs& outputs;
+    PaletteFile& palette_file;  // the run's palette, read once
     ExportPipeline* pipeline = nullptr;  // images prepared ahead of the walk, when the run has them
     std::int32_t index = -1;             // the entry's place in the directory
 };
@@ -47,8 +49,9 @@ OutputName name_output(const EntryExport& entry);
 // the entry (a Failure::refusal naming both and the way out).
 OutputFile create_output(const EntryExport& entry, const std::string& path);
 
-// Copies count bytes of the entry from the archive's current position. When
-// the archive ends first, the bytes that exist are written, the file is
+// Copies count bytes of the entry from the archive's current position. The
+// walk has checked the entry's extent; when the archive ends first all the
+// same (it shrank meanwhile), the bytes that exist are written, the file is
 // closed, and the run fails with a message naming the entry.
 void copy_entry_bytes(const EntryExport& entry, OutputFile& output, std::int64_t count);
 
@@ -59,5 +62,6 @@ std::optional<std::string> entry_damage(const WadEntry& record, std::int64_t arc
 
 // "Entry %s runs past the end of %s." for the entry and the archive.
 std::string past_end_message(const EntryExport& entry);
+std::string past_end_message(const std::string& entry_name, const ExportSettings& settings);
 
 }  // namespace wad::wadout

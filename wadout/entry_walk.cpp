@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/console_run.h"
 #include "common/failure.h"
 #include "common/map_format.h"
 #include "common/wad_directory.h"
@@ -63,6 +64,7 @@ private:
     Console& console_;
     RunOutputs& outputs_;
     EntrySelection selection_;
+    PaletteFile palette_file_;
     ExportPipeline* pipeline_;  // nothing when images are made inline
     Sections sections_;
     std::optional<MapMarker> marker_;
@@ -113,8 +115,7 @@ EntryWalk::Step EntryWalk::pass_over_refused_map(const WadEntry& entry) {
 }
 
 void EntryWalk::report(const Failure& refusal) {
-    console_.end_open_line();
-    console_.write(refusal.message() + "\n");
+    print_failure(console_, refusal, false);  // printed also under -q
     refused_ = true;
 }
 
@@ -186,7 +187,9 @@ void EntryWalk::export_entry(const WadEntry& entry, const std::string& name, std
     if (const auto damage = entry_damage(entry, archive_size_, settings_.wad_file)) throw Failure(*damage);
     archive_.seek(entry.position);
     try {
-        dispatch_entry(EntryExport{archive_, entry, name, settings_, console_, outputs_, pipeline_, index}, sections_);
+        dispatch_entry(
+            EntryExport{archive_, entry, name, settings_, console_, outputs_, palette_file_, pipeline_, index},
+            sections_);
     } catch (const Failure& failure) {
         if (!failure.is_refusal()) throw;
         report(failure);  // the walk goes on with the next entry

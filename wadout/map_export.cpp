@@ -43,7 +43,7 @@ void MapExport::write_section(InputFile& archive, const WadEntry& entry) {
     if (!section) return;
     if (!write_map_section(*section, archive, entry.size, file_)) {
         file_.close();
-        throw Failure(past_end_message(EntryExport{archive, entry, name, settings_, console_, outputs_}));
+        throw Failure(past_end_message(name, settings_));
     }
     // Printed also under -q.
     console_.print("Wrote %s (%ld bytes)\n", name.c_str(), static_cast<long>(entry.size));

@@ -23,9 +23,10 @@ public:
               RunOutputs& outputs);
 
     // Writes the section of a map entry (one of the ten map entry names).
-    // When the archive ends inside it, the whole records that were there are
-    // written, the file is closed without "[END]" and the run fails naming
-    // the entry.
+    // The walk has checked that every section lies inside the archive; if
+    // the archive ends inside one all the same (it shrank meanwhile), the
+    // whole records that were there are written, the file is closed without
+    // "[END]" and the run fails naming the entry.
     void write_section(InputFile& archive, const WadEntry& entry);
 
     // Writes "[END]", closes the file and reports it, naming on a line of

@@ -75,7 +75,7 @@ std::optional<FoundPicture> picture_test(const EntryExport& entry) {
 
 void export_picture(const EntryExport& entry, const FoundPicture& picture) {
     const OutputName name = name_output(entry);
-    const Palette palette = read_palette_file();
+    const Palette& palette = entry.palette_file.palette();
     // A picture cut short by the end of the archive fails before any file is
     // made; no pixel is invented for it.
     if (!picture.whole) throw Failure(past_end_message(entry));
@@ -96,7 +96,7 @@ void export_picture(const EntryExport& entry, const FoundPicture& picture) {
 
 void export_flat(const EntryExport& entry) {
     const OutputName name = name_output(entry);
-    const Palette palette = read_palette_file();
+    const Palette& palette = entry.palette_file.palette();
     std::optional<PreparedImage> prepared;
     if (entry.pipeline) prepared = entry.pipeline->take(entry.index, ImageKind::flat);
     if (prepared && prepared->palette == palette) {

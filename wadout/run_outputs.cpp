@@ -1,3 +1,4 @@
+// The checks made before each output of a wadout run is created.
 #include "wadout/run_outputs.h"
 
 #include "common/failure.h"

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <thread>
+#include <vector>
 
 #include "common/files.h"
 #include "tests/support/scratch.h"
@@ -41,6 +42,15 @@ TEST(InputFile, ReadsWhatTheFileHoldsWhereverItSeeks) {
     EXPECT_EQ(file->get(), static_cast<unsigned char>(bytes[299999]));
     EXPECT_EQ(file->get(), -1);
     EXPECT_FALSE(InputFile::open(dir.path()));  // a directory is no input
+
+    // Reading nothing into nowhere (an empty vector's data()) reads nothing.
+    dir.write("empty", "");
+    auto empty = InputFile::open(dir / "empty");
+    ASSERT_TRUE(empty);
+    std::vector<std::uint8_t> none;
+    EXPECT_EQ(empty->read(none.data(), none.size()), 0u);
+    ASSERT_TRUE(file->seek(0));
+    EXPECT_EQ(file->read(nullptr, 0), 0u);
 }
 
 // A pipe cannot be read at a position; it is read in order all the same.

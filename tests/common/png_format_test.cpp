@@ -198,6 +198,11 @@ TEST(PngFormat, RefusesDamagedFilesWithTheReason) {
     std::string bad_crc = good;
     bad_crc[good.size() - 12 - 1] ^= 1;  // the last byte of IDAT's CRC, before IEND
     EXPECT_EQ(failure_of(bad_crc), "IDAT: CRC error");
+    PngSpec grab = indexed_spec(8, false, 256);
+    grab.before_image.push_back({"grAb", std::string(8, '\0')});
+    std::string bad_grab = build_png(grab);
+    bad_grab[bad_grab.find("grAb") + 12] ^= 1;  // the last byte of its CRC
+    EXPECT_EQ(failure_of(bad_grab), "grAb: CRC error");
 
     const std::string ihdr = good.substr(16, 13);
     std::string depth3 = ihdr;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <unistd.h>
 
+#include "tests/support/png_builder.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/scratch.h"
 #include "tests/support/wad_builder.h"
@@ -186,6 +187,21 @@ TEST(FaultTable, DamagedAndHostileInputs) {
              put(w, "IMG.DRI", precious);
          },
          Program::Rawgen, {}, 1, kRawgenStart + "Converting IMG.PCX... Can't convert PCX file. (the file ends inside the image)\n", {}, {{"IMG.DRI", precious}}},
+        {"PNG declaring 100000 x 100000 pixels in a few bytes",
+         [precious](const std::string& w) {
+             PngSpec spec;
+             spec.width = spec.height = 1;
+             spec.samples = {0};
+             spec.before_image.push_back({"PLTE", std::string(3, '\0')});
+             const std::string one = build_png(spec);
+             put(w, "IMG.PNG", one.substr(0, 8) + png_chunk("IHDR", u32be(100000) + u32be(100000) + std::string("\x08\x03\0\0\0", 5)) +
+                                   one.substr(33));
+             put(w, "IMG.DGH", "1,1,0,0\r\n");
+             put(w, "IMG.DRI", precious);
+         },
+         Program::Rawgen, {}, 1,
+         kRawgenStart + "Converting IMG.PNG... Can't convert PNG file. (100000 x 100000 pixels, more than 320 x 200)\n",
+         {}, {{"IMG.DRI", precious}}},
         {"text map with a line of a million characters and no [END]",
          [precious](const std::string& w) {
              put(w, "M.MAP", "[VERTEXES] FORMAT: X, Y\r\n" + std::string(1000000, '7') + "\r\n");

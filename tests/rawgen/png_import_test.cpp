@@ -151,7 +151,7 @@ TEST(PngImport, WithoutThePaletteFileOnlyIndicesOf256ColoursAreKept) {
     const RunResult result = run_rawgen(dir.path());
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, kStart + "Converting A.PNG... Wrote 36 bytes.\n" +
-                              "Converting B.PNG... Can't convert PNG file. (true colour without wadout.pal)\n" +
+                              "Converting B.PNG... Can't convert PNG file. (grey or true colour without wadout.pal)\n" +
                               "Converting C.PNG... Can't convert PNG file. (16 colours without wadout.pal)\n" +
                               "Converting D.PNG... Can't convert PNG file. (transparent index 3, not 247, without "
                               "wadout.pal)\n" +

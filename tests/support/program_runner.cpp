@@ -38,7 +38,7 @@ bool is_built_program(const std::string& program) {
 const std::vector<std::string>& memcheck_command() {
     static const std::vector<std::string> command = {
         "valgrind", "--tool=memcheck", "-q", "--error-exitcode=" + std::to_string(memcheck_error_status),
-        "--leak-check=no", "--track-origins=yes", "--vgdb=no", "--trace-children=no"};
+        "--leak-check=no", "--vgdb=no", "--trace-children=no"};
     return command;
 }
 
