@@ -12,36 +12,49 @@ namespace wad::rawgen {
 
 namespace {
 
-enum class PaletteFile { Read, Missing, Short };
-
-// The palette file of the current directory, read afresh for every image.
-PaletteFile read_palette_file(Palette& palette) {
-    auto file = InputFile::open(kPaletteFileName);
-    if (!file) return PaletteFile::Missing;
-    return file->read(palette.data(), palette.size()) == palette.size() ? PaletteFile::Read : PaletteFile::Short;
-}
-
 bool refused(std::string& why, std::string cause) {
     why = std::move(cause);
     return false;
 }
 
+bool keeps_own_indices(const PcxImage& image) {
+    return image.channels == 1 && image.bits_per_index == 8 && image.palette.empty();
+}
+
 }  // namespace
 
+// The palette file of the current directory.
+PaletteRead read_palette_file() {
+    PaletteRead read;
+    auto file = InputFile::open(kPaletteFileName);
+    if (!file) return read;
+    read.state = file->read(read.palette.data(), read.palette.size()) == read.palette.size()
+                     ? PaletteRead::State::Read
+                     : PaletteRead::State::Short;
+    return read;
+}
+
+// Read afresh for every image that needs it.
 bool pcx_palette_indices(const PcxImage& image, PcxIndices& indices, std::string& why) {
+    if (keeps_own_indices(image)) return pcx_palette_indices(image, PaletteRead{}, indices, why);
+    return pcx_palette_indices(image, read_palette_file(), indices, why);
+}
+
+bool pcx_palette_indices(const PcxImage& image, const PaletteRead& palette_file, PcxIndices& indices,
+                         std::string& why) {
     const bool own_indices = image.channels == 1 && image.bits_per_index == 8;
     // Indices without a palette of their own can only be taken as they stand.
-    if (own_indices && image.palette.empty()) {
+    if (keeps_own_indices(image)) {
         indices.pixels = image.pixels;
         return true;
     }
-    Palette target{};
-    switch (read_palette_file(target)) {
-    case PaletteFile::Read:
+    const Palette& target = palette_file.palette;
+    switch (palette_file.state) {
+    case PaletteRead::State::Read:
         break;
-    case PaletteFile::Short:
+    case PaletteRead::State::Short:
         return refused(why, std::string(kPaletteFileName) + " holds fewer than 768 bytes");
-    case PaletteFile::Missing:
+    case PaletteRead::State::Missing:
         if (!own_indices) {
             const std::string what = image.channels == 1
                                          ? std::to_string(std::size_t{1} << image.bits_per_index) + " colours"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/palette.h"
 #include "common/pcx_format.h"
 
 namespace wad::rawgen {
@@ -24,5 +25,17 @@ struct PcxIndices {
 // image of colours or of 16 colours or fewer cannot be mapped; both are
 // refused. On refusal returns false and sets why to the cause.
 bool pcx_palette_indices(const PcxImage& image, PcxIndices& indices, std::string& why);
+
+// The palette file as one read found it.
+struct PaletteRead {
+    enum class State { Read, Missing, Short } state = State::Missing;
+    Palette palette{};
+};
+PaletteRead read_palette_file();
+
+// The same with the palette file read beforehand (it is only read when an
+// image needs it; a run never writes it).
+bool pcx_palette_indices(const PcxImage& image, const PaletteRead& palette_file, PcxIndices& indices,
+                         std::string& why);
 
 }  // namespace wad::rawgen

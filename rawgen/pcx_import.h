@@ -3,7 +3,17 @@
 // flat; the data is written to base + ".DRI".
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "common/console.h"
+#include "common/doom_picture.h"
+#include "common/files.h"
+#include "rawgen/pcx_colours.h"
 #include "rawgen/convertible_name.h"
 
 namespace wad::rawgen {
@@ -12,5 +22,29 @@ namespace wad::rawgen {
 // ("Can't convert PCX file."). Fatal errors throw.
 // The picture header file is looked up in the listing of the directory.
 bool import_pcx(const ConvertibleName& name, const DirectoryListing& listing, Console& console);
+
+// What a PCX file's bytes become: the raw entry's data (not yet padded), or
+// the cause of the refusal.
+struct PcxConversion {
+    bool converted = false;
+    std::string why;
+    std::vector<std::uint8_t> data;
+    std::size_t nearest_pixels = 0;
+};
+
+// Reads the whole PCX file from its current position.
+std::vector<std::uint8_t> read_pcx_file(InputFile& file);
+
+// The conversion itself, from bytes already read; a picture when offsets are
+// given, else a flat. With the palette file as it was read beforehand it
+// touches no file; without, the palette file is read if the image needs it.
+PcxConversion convert_pcx(const std::vector<std::uint8_t>& pcx, const std::optional<PictureOffsets>& offsets,
+                          const PaletteRead* palette_file);
+
+// The same run of the converter for a file whose picture header and bytes
+// were read ahead (and found there) and whose conversion is handed over when
+// ready: the messages, the raw entry file and the result are the same.
+bool import_prepared_pcx(const ConvertibleName& name, Console& console,
+                         const std::function<PcxConversion()>& conversion);
 
 }  // namespace wad::rawgen

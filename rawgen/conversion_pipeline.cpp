@@ -1,0 +1,90 @@
+#include "rawgen/conversion_pipeline.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "common/failure.h"
+#include "common/files.h"
+#include "rawgen/picture_header_file.h"
+
+namespace wad::rawgen {
+
+namespace {
+
+constexpr unsigned kMaxWorkers = 2;
+// Conversions held at once, each of a file of at most kMaxPreparedFile
+// bytes and its raw entry data: a few megabytes in all.
+constexpr std::size_t kHeldJobs = 12;
+constexpr std::int64_t kMaxPreparedFile = 256 * 1024;
+// How far ahead of the walk the listing is followed.
+constexpr std::size_t kReach = 256;
+
+}  // namespace
+
+std::unique_ptr<ConversionPipeline> ConversionPipeline::for_run(const DirectoryListing& listing) {
+    const bool links = std::any_of(listing.begin(), listing.end(),
+                                   [](const platform::DirectoryEntry& entry) { return entry.may_be_link; });
+    if (links) return nullptr;
+    const unsigned workers = pipeline_workers(kMaxWorkers);
+    if (workers == 0) return nullptr;
+    return std::make_unique<ConversionPipeline>(listing, workers);
+}
+
+ConversionPipeline::ConversionPipeline(const DirectoryListing& listing, unsigned workers)
+    : listing_(listing), palette_file_(read_palette_file()), workers_(workers, kHeldJobs) {}
+
+void ConversionPipeline::look_ahead(std::size_t walk_index) {
+    while (!planned_.empty() && planned_.front().index < walk_index) planned_.pop_front();
+    workers_.discard_before(planned_.empty() ? workers_.next_ticket() : planned_.front().ticket);
+    next_index_ = std::max(next_index_, walk_index + 1);
+    // Topped up half the room at a time, so the workers are woken once per batch.
+    if (workers_.held() > workers_.capacity() / 2) return;
+    bool submitted = false;
+    while (next_index_ < listing_.size() && next_index_ <= walk_index + kReach) {
+        const Plan planned = plan(next_index_);
+        if (planned == Plan::no_room) break;
+        submitted = submitted || planned == Plan::submitted;
+        ++next_index_;
+    }
+    if (submitted) workers_.wake();
+}
+
+PcxConversion ConversionPipeline::take(std::size_t index) {
+    const auto ticket = planned_.front().ticket;
+    (void)index;
+    planned_.pop_front();
+    return workers_.take(ticket);
+}
+
+// Reads a PCX file and its picture header file as the converter would; any
+// trouble (a header line that does not scan, a file that cannot be opened,
+// one too large) leaves the file to the walk, which meets it in order.
+ConversionPipeline::Plan ConversionPipeline::plan(std::size_t index) {
+    const platform::DirectoryEntry& entry = listing_[index];
+    if (entry.is_directory) return Plan::skipped;
+    const auto name = convertible_name(entry.name);
+    if (!name || name->kind != InputKind::Pcx) return Plan::skipped;
+    // Only this thread submits, so the room seen here is still there below.
+    if (workers_.held() >= workers_.capacity()) return Plan::no_room;
+    std::optional<PictureOffsets> offsets;
+    try {
+        offsets = read_picture_header(name->base, listing_);
+    } catch (const Failure&) {
+        return Plan::skipped;
+    }
+    auto input = InputFile::open(name->found);
+    if (!input || input->size() > kMaxPreparedFile) return Plan::skipped;
+    std::vector<std::uint8_t> pcx = read_pcx_file(*input);
+    if (static_cast<std::int64_t>(pcx.size()) > kMaxPreparedFile) return Plan::skipped;
+    const PaletteRead* palette_file = &palette_file_;
+    const auto ticket = workers_.submit([pcx = std::move(pcx), offsets, palette_file] {
+        return convert_pcx(pcx, offsets, palette_file);
+    });
+    if (!ticket) return Plan::no_room;
+    planned_.push_back(Planned{index, *ticket});
+    return Plan::submitted;
+}
+
+}  // namespace wad::rawgen
