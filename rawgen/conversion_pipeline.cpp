@@ -14,10 +14,12 @@ namespace wad::rawgen {
 namespace {
 
 constexpr unsigned kMaxWorkers = 2;
-// Conversions held at once, each of a file of at most kMaxPreparedFile
-// bytes and its raw entry data: a few megabytes in all.
+// Conversions held at once, and the bytes of the files read for them (a
+// larger file is converted by the walk itself): with their raw entry data
+// a few megabytes in all.
 constexpr std::size_t kHeldJobs = 12;
-constexpr std::int64_t kMaxPreparedFile = 256 * 1024;
+constexpr std::int64_t kMaxPreparedFile = 1280 * 1024;
+constexpr std::size_t kMaxPlannedBytes = 2560 * 1024;
 // How far ahead of the walk the listing is followed.
 constexpr std::size_t kReach = 256;
 
@@ -36,7 +38,7 @@ ConversionPipeline::ConversionPipeline(const DirectoryListing& listing, unsigned
     : listing_(listing), palette_file_(read_palette_file()), workers_(workers, kHeldJobs) {}
 
 void ConversionPipeline::look_ahead(std::size_t walk_index) {
-    while (!planned_.empty() && planned_.front().index < walk_index) planned_.pop_front();
+    while (!planned_.empty() && planned_.front().index < walk_index) drop_front();
     workers_.discard_before(planned_.empty() ? workers_.next_ticket() : planned_.front().ticket);
     next_index_ = std::max(next_index_, walk_index + 1);
     // Topped up half the room at a time, so the workers are woken once per batch.
@@ -51,39 +53,62 @@ void ConversionPipeline::look_ahead(std::size_t walk_index) {
     if (submitted) workers_.wake();
 }
 
-PcxConversion ConversionPipeline::take(std::size_t index) {
-    const auto ticket = planned_.front().ticket;
-    (void)index;
+void ConversionPipeline::drop_front() {
+    planned_bytes_ -= planned_.front().bytes;
     planned_.pop_front();
+}
+
+ConversionPipeline::Conversion ConversionPipeline::take() {
+    const auto ticket = planned_.front().ticket;
+    drop_front();
     return workers_.take(ticket);
 }
 
-// Reads a PCX file and its picture header file as the converter would; any
-// trouble (a header line that does not scan, a file that cannot be opened,
-// one too large) leaves the file to the walk, which meets it in order.
+PcxConversion ConversionPipeline::take_pcx() { return std::get<PcxConversion>(take()); }
+PreparedMap ConversionPipeline::take_map() { return std::get<PreparedMap>(take()); }
+
+// Reads a PCX file and its picture header file, or a map text, as the
+// converter would; any trouble (a header line that does not scan, a file
+// that cannot be opened, one too large) leaves the file to the walk, which
+// meets it in order.
 ConversionPipeline::Plan ConversionPipeline::plan(std::size_t index) {
     const platform::DirectoryEntry& entry = listing_[index];
     if (entry.is_directory) return Plan::skipped;
-    const auto name = convertible_name(entry.name);
-    if (!name || name->kind != InputKind::Pcx) return Plan::skipped;
+    auto name = convertible_name(entry.name);
+    if (!name || (name->kind != InputKind::Pcx && name->kind != InputKind::Map)) return Plan::skipped;
     // Only this thread submits, so the room seen here is still there below.
     if (workers_.held() >= workers_.capacity()) return Plan::no_room;
     std::optional<PictureOffsets> offsets;
-    try {
-        offsets = read_picture_header(name->base, listing_);
-    } catch (const Failure&) {
-        return Plan::skipped;
+    if (name->kind == InputKind::Pcx) {
+        try {
+            offsets = read_picture_header(name->base, listing_);
+        } catch (const Failure&) {
+            return Plan::skipped;
+        }
     }
     auto input = InputFile::open(name->found);
-    if (!input || input->size() > kMaxPreparedFile) return Plan::skipped;
-    std::vector<std::uint8_t> pcx = read_pcx_file(*input);
-    if (static_cast<std::int64_t>(pcx.size()) > kMaxPreparedFile) return Plan::skipped;
-    const PaletteRead* palette_file = &palette_file_;
-    const auto ticket = workers_.submit([pcx = std::move(pcx), offsets, palette_file] {
-        return convert_pcx(pcx, offsets, palette_file);
-    });
+    if (!input) return Plan::skipped;
+    const std::int64_t size = input->size();
+    if (size > kMaxPreparedFile) return Plan::skipped;
+    if (planned_bytes_ + static_cast<std::size_t>(std::max<std::int64_t>(size, 0)) > kMaxPlannedBytes)
+        return Plan::no_room;
+    std::vector<std::uint8_t> bytes = read_pcx_file(*input);  // any file, read whole
+    if (static_cast<std::int64_t>(bytes.size()) > kMaxPreparedFile) return Plan::skipped;
+    const std::size_t read = bytes.size();
+    std::optional<OrderedPipeline<Conversion>::Ticket> ticket;
+    if (name->kind == InputKind::Pcx) {
+        const PaletteRead* palette_file = &palette_file_;
+        ticket = workers_.submit([bytes = std::move(bytes), offsets, palette_file]() -> Conversion {
+            return convert_pcx(bytes, offsets, palette_file);
+        });
+    } else {
+        ticket = workers_.submit([bytes = std::move(bytes), name = std::move(*name)]() -> Conversion {
+            return prepare_map(name, bytes);
+        });
+    }
     if (!ticket) return Plan::no_room;
-    planned_.push_back(Planned{index, *ticket});
+    planned_.push_back(Planned{index, *ticket, read});
+    planned_bytes_ += read;
     return Plan::submitted;
 }
 

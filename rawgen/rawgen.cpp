@@ -31,11 +31,14 @@ bool convert(const ConvertibleName& name, const DirectoryListing& listing, Conso
     switch (name.kind) {
         case InputKind::Pcx:
             if (pipeline && pipeline->prepared(index))
-                return import_prepared_pcx(name, console, [pipeline, index] { return pipeline->take(index); });
+                return import_prepared_pcx(name, console, [pipeline] { return pipeline->take_pcx(); });
             return import_pcx(name, listing, console);
         case InputKind::Png: return import_png(name, listing, console);
         case InputKind::Wav: return import_wav(name, console);
-        case InputKind::Map: return import_map(name, console);
+        case InputKind::Map:
+            if (pipeline && pipeline->prepared(index))
+                return import_prepared_map(name, console, [pipeline] { return pipeline->take_map(); });
+            return import_map(name, console);
         case InputKind::Mus: return import_mus(name, console);
     }
     return false;

@@ -72,9 +72,14 @@ Outcome convert_with(const std::function<void(const ScratchDir&)>& changes, cons
     return outcome;
 }
 
-Outcome expect_as_on_one_core(const std::function<void(const ScratchDir&)>& changes) {
-    const Outcome one_core = convert_with(changes, {"/usr/bin/taskset", "-c", "0"});
-    const Outcome all_cores = convert_with(changes, {});
+// The run on every core against the run on one core; returns the latter.
+// The prefix comes before the program in both.
+Outcome expect_as_on_one_core(const std::function<void(const ScratchDir&)>& changes,
+                              const std::vector<std::string>& prefix = {}) {
+    std::vector<std::string> pinned = {"/usr/bin/taskset", "-c", "0"};
+    pinned.insert(pinned.end(), prefix.begin(), prefix.end());
+    const Outcome one_core = convert_with(changes, pinned);
+    const Outcome all_cores = convert_with(changes, prefix);
     EXPECT_EQ(all_cores.result.out, one_core.result.out);
     EXPECT_EQ(all_cores.result.status, one_core.result.status);
     EXPECT_EQ(all_cores.files.size(), one_core.files.size());
@@ -125,4 +130,65 @@ TEST(ConversionPipeline, FailuresInTheMiddleKeepTheirPlace) {
     EXPECT_EQ(line_of(out, "P05.PCX"), "");  // the header's scanning error comes first
     EXPECT_NE(out.find("P05.dgh"), std::string::npos);
     EXPECT_NE(line_of(out, "P59.PCX").find("Wrote "), std::string::npos) << out;
+}
+
+// Map texts read ahead and converted in memory, among PCX files: sections in
+// any order, a byte-order mark, lines read in pieces of 499 characters or cut
+// by a NUL, texts that end early or hold a line that is no header, scanning
+// errors early and after more than one buffer of records. Every section line,
+// message and raw entry file as on one core.
+TEST(ConversionPipeline, MapTextsAsOnOneCore) {
+    if (!have_taskset()) GTEST_SKIP() << "taskset (util-linux) is not installed";
+    std::string vertexes = "[VERTEXES] FORMAT: X, Y\r\n";
+    for (int i = 0; i < 30000; ++i) vertexes += std::to_string(i % 4000 - 2000) + ", " + std::to_string(i / 7) + "\r\n";
+    std::string things = "[THINGS] FORMAT: X, Y, ANGLE, TYPE, ATTRIBUTES\r\n";
+    for (int i = 0; i < 500; ++i) things += "   -32,     64,     90,     " + std::to_string(i) + ", 0000000000000111\r\n";
+    const std::vector<std::string> texts = {
+        things + vertexes + "[END]\r\n",
+        "[THINGS]\r\n1,2,3\r\n[END]\r\n",
+        "[VERTEXES]\r\n1,2\r\n\r\n[SECTORS]\r\n0,0,A,B,1,2\n[END]\r\n",
+        "[VERTEXES]\r\n" + std::string(600, '7') + "\r\n1\r\n[END]\r\n",
+        "[VERTEXES]\r\n" + std::string("1,2\0x\r\n", 7) + "1\n[END]\r\n",
+        "",
+        vertexes,
+        "\xEF\xBB\xBF[VERTEXES]\r\n1,2\r\n[END]\r\n",
+        "junk\r\n[END]\r\n",
+        "[VERTEXES]\r\n1," + std::string(497, ' ') + "2\r\n[END]\r\n",
+        vertexes + things + "1,2,3\r\n[END]\r\n",
+        vertexes + "[END]\r\n",
+    };
+    const Outcome outcome = expect_as_on_one_core([&texts](const ScratchDir& dir) {
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            dir.write((i < 10 ? "M0" : "M1") + std::to_string(i % 10) + ".MAP", texts[i]);
+        }
+    });
+    const std::string& out = outcome.result.out;
+    EXPECT_EQ(outcome.result.status, 1);
+    EXPECT_NE(out.find("Converting M05.MAP... \nMap file M05.MAP ends before [END].\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Converting M11.MAP... \nVERTEXES: 120000 bytes\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Error in scanning data string in M10.MAP, line 30503\n1,2,3\r\n"), std::string::npos) << out;
+}
+
+// A file size limit makes the write of a large map fail after its first
+// section's line: the failure comes after that line, as on one core, and
+// the files after it are converted.
+TEST(ConversionPipeline, FailedWriteInAMapAsOnOneCore) {
+    if (!have_taskset()) GTEST_SKIP() << "taskset (util-linux) is not installed";
+    std::string text = "[THINGS]\r\n";
+    for (int i = 0; i < 500; ++i) text += "-32, 64, 90, " + std::to_string(i) + ", 0000000000000111\r\n";
+    text += "[VERTEXES]\r\n";
+    for (int i = 0; i < 30000; ++i) text += std::to_string(i % 4000) + ", " + std::to_string(i / 7) + "\r\n";
+    text += "[END]\r\n";
+    const Outcome outcome = expect_as_on_one_core(
+        [&text](const ScratchDir& dir) {
+            dir.write("M1.MAP", text);
+            dir.write("M2.MAP", text);
+            dir.write("M3.MAP", "[VERTEXES]\r\n1,2\r\n[END]\r\n");
+        },
+        {"sh", "-c", "trap '' XFSZ; ulimit -f 97; exec \"$0\" \"$@\""});
+    const std::string& out = outcome.result.out;
+    EXPECT_EQ(outcome.result.status, 1);
+    EXPECT_NE(out.find("Converting M2.MAP... \nTHINGS : 5000 bytes\nError writing file M2.DRI.\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Converting M3.MAP... \nVERTEXES: 4 bytes\n"), std::string::npos) << out;
 }
