@@ -60,17 +60,18 @@ FileDescriptor::~FileDescriptor() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-InputFile::InputFile(FileDescriptor fd, std::string path)
+InputFile::InputFile(FileDescriptor fd, std::string path, std::int64_t size)
     : fd_(std::move(fd)),
       path_(std::move(path)),
-      buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize)) {}  // reads fill it
+      buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize)),  // reads fill it
+      size_(size) {}
 
 std::optional<InputFile> InputFile::open(const std::string& path) {
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) return std::nullopt;
     struct stat info {};
     if (fstat(fd.get(), &info) != 0 || S_ISDIR(info.st_mode)) return std::nullopt;
-    return InputFile(std::move(fd), path);
+    return InputFile(std::move(fd), path, static_cast<std::int64_t>(info.st_size));
 }
 
 long InputFile::read_at(std::uint8_t* into, std::size_t count, std::int64_t offset) {
@@ -171,12 +172,6 @@ bool InputFile::seek(std::int64_t offset) {
     return true;
 }
 
-std::int64_t InputFile::size() {
-    struct stat info {};
-    if (fstat(fd_.get(), &info) != 0) return 0;
-    return info.st_size;
-}
-
 OutputFile::OutputFile(FileHandle file, std::string path)
     : buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)),  // stdio fills it
       file_(std::move(file)),
@@ -201,13 +196,9 @@ std::optional<OutputFile> OutputFile::create(const std::string& path) {
 }
 
 std::optional<OutputFile> OutputFile::create_new(const std::string& path, const std::string& named_as) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return std::nullopt;
-    FileHandle file(fdopen(fd, "w+b"));
-    if (!file) {
-        ::close(fd);
-        return std::nullopt;
-    }
+    // "x": created exclusively (O_EXCL), "e": closed on exec; one open call.
+    FileHandle file(std::fopen(path.c_str(), "w+bxe"));
+    if (!file) return std::nullopt;
     return OutputFile(std::move(file), named_as.empty() ? path : named_as);
 }
 
@@ -237,6 +228,30 @@ void OutputFile::close() {
     const bool flush_failed = std::fflush(file) != 0;
     const bool close_failed = std::fclose(file) != 0;
     if (failed || flush_failed || close_failed) throw Failure(write_error_message(path_));
+}
+
+std::int64_t copy_in_kernel(InputFile& from, std::int64_t offset, OutputFile& to, std::int64_t count) {
+    if (count <= 0 || from.sequential_) return 0;
+    to.flush();  // the buffered bytes come first; the descriptor's offset is the end
+    const int out = fileno(to.file_.get());
+    std::int64_t copied = 0;
+    while (copied < count) {
+        loff_t at = static_cast<loff_t>(offset + copied);
+        const ssize_t n = ::copy_file_range(from.fd_.get(), &at, out, nullptr,
+                                            static_cast<std::size_t>(count - copied), 0);
+        if (n > 0) {
+            copied += n;
+            continue;
+        }
+        if (n == 0) break;  // the input ends
+        if (errno == EINTR) continue;
+        // Files the kernel cannot copy between: the caller copies through buffers.
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF ||
+            errno == ETXTBSY || errno == EPERM)
+            break;
+        throw Failure(write_error_message(to.path_));
+    }
+    return copied;
 }
 
 std::int64_t copy_bytes(InputFile& from, OutputFile& to, std::int64_t count) {

@@ -45,6 +45,8 @@ struct FileIdentity {
 // file is there.
 std::optional<FileIdentity> identity_of(const std::string& path);
 
+class OutputFile;
+
 // A read-only file read through a block buffer of its own with positioned
 // reads: moving to a position inside the buffer costs nothing, and moving
 // elsewhere costs no system call until the next read.
@@ -76,13 +78,14 @@ public:
     // Reading past the end delivers nothing.
     bool seek(std::int64_t offset);
     std::int64_t position() const { return buffer_start_ + static_cast<std::int64_t>(next_); }
-    std::int64_t size();
+    // The size the file had when it was opened (0 for a pipe).
+    std::int64_t size() const { return size_; }
     // One positioned read at the offset, past the block buffer, leaving the
     // position as it was; -1 on an error.
     long read_at(std::uint8_t* into, std::size_t count, std::int64_t offset);
 
 private:
-    InputFile(FileDescriptor fd, std::string path);
+    InputFile(FileDescriptor fd, std::string path, std::int64_t size);
     bool refill();
 
     FileDescriptor fd_;
@@ -94,6 +97,9 @@ private:
     bool at_end_ = false;            // a negative seek: nothing more to read
     std::int64_t end_seen_ = -1;     // where a read met the end of the file, once one has
     bool sequential_ = false;        // a pipe: read in order, never at a position
+
+    friend std::int64_t copy_in_kernel(InputFile&, std::int64_t, OutputFile&, std::int64_t);
+    std::int64_t size_ = 0;          // from the check made when it was opened
 };
 
 class OutputFile {
@@ -131,6 +137,7 @@ private:
     // is dropped unclosed is flushed from it while it still exists.
     std::unique_ptr<char[]> buffer_;
     FileHandle file_;
+    friend std::int64_t copy_in_kernel(InputFile&, std::int64_t, OutputFile&, std::int64_t);
     std::string path_;
 };
 
@@ -150,6 +157,13 @@ std::int64_t copy_bytes(InputFile& from, OutputFile& to, std::int64_t count);
 
 // Copies from the input's current position to its end; returns the count.
 std::int64_t copy_rest(InputFile& from, OutputFile& to);
+
+// Copies count bytes from the input's offset to the output's end inside the
+// kernel (copy_file_range), after the output's buffered bytes. Returns how
+// many were copied: all, or fewer when the input ends or the kernel cannot
+// copy between these two files (the caller copies the rest through the
+// buffers). A failed write throws the Failure naming the output.
+std::int64_t copy_in_kernel(InputFile& from, std::int64_t offset, OutputFile& to, std::int64_t count);
 
 // The message of a failed write, naming the file.
 std::string write_error_message(const std::string& path);

@@ -69,12 +69,17 @@ std::array<std::uint8_t, 8> name_field(std::string_view text) {
 
 std::string hex_lines(const std::uint8_t* bytes, std::size_t count) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    text.reserve(count * 2 + (count / kHexBytesPerLine + 1) * 2);
+    // Two digits a byte and CR LF a line, the last line perhaps shorter.
+    const std::size_t lines = (count + kHexBytesPerLine - 1) / kHexBytesPerLine;
+    std::string text(count * 2 + lines * 2, '\0');
+    char* out = text.data();
     for (std::size_t at = 0; at < count; ++at) {
-        text.push_back(kDigits[bytes[at] >> 4]);
-        text.push_back(kDigits[bytes[at] & 0x0F]);
-        if ((at + 1) % kHexBytesPerLine == 0 || at + 1 == count) text += "\r\n";
+        *out++ = kDigits[bytes[at] >> 4];
+        *out++ = kDigits[bytes[at] & 0x0F];
+        if ((at + 1) % kHexBytesPerLine == 0 || at + 1 == count) {
+            *out++ = '\r';
+            *out++ = '\n';
+        }
     }
     return text;
 }

@@ -89,9 +89,25 @@ public:
         if (!running_) pending_ = 0;
         std::size_t at = 0;
         while (at < size) {
-            if (pending_ == 0 && !next_run()) return false;
+            if (pending_ == 0) {
+                // A single value is stored at once; most runs are short.
+                if (at_ == data_.size()) return false;
+                const std::uint8_t c = data_[at_++];
+                if (!encoded_ || c < kRunFlag) {
+                    line[at++] = c;
+                    continue;
+                }
+                if (at_ == data_.size()) return false;
+                pending_ = c - kRunFlag;  // a run of length 0 stores nothing
+                value_ = data_[at_++];
+                continue;
+            }
             const std::size_t stored = std::min(pending_, size - at);
-            std::memset(line + at, value_, stored);
+            if (stored < 16) {
+                for (std::size_t i = 0; i < stored; ++i) line[at + i] = value_;
+            } else {
+                std::memset(line + at, value_, stored);
+            }
             at += stored;
             pending_ -= stored;
         }
@@ -102,21 +118,6 @@ public:
     std::size_t end() const { return at_; }
 
 private:
-    // The next run (a run of length 0 stores nothing); false at the end.
-    bool next_run() {
-        if (at_ == data_.size()) return false;
-        const std::uint8_t c = data_[at_++];
-        if (!encoded_ || c < kRunFlag) {
-            pending_ = 1;
-            value_ = c;
-            return true;
-        }
-        if (at_ == data_.size()) return false;
-        pending_ = c - kRunFlag;
-        value_ = data_[at_++];
-        return true;
-    }
-
     std::span<const std::uint8_t> data_;
     bool encoded_;
     bool running_;

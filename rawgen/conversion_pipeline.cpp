@@ -35,7 +35,10 @@ std::unique_ptr<ConversionPipeline> ConversionPipeline::for_run(const DirectoryL
 }
 
 ConversionPipeline::ConversionPipeline(const DirectoryListing& listing, unsigned workers)
-    : listing_(listing), palette_file_(read_palette_file()), workers_(workers, kHeldJobs) {}
+    : listing_(listing), workers_(workers, kHeldJobs) {
+    Palette palette;
+    palette_read_ = palette_.read(palette) == PaletteRead::Read;
+}
 
 void ConversionPipeline::look_ahead(std::size_t walk_index) {
     while (!planned_.empty() && planned_.front().index < walk_index) drop_front();
@@ -76,6 +79,9 @@ ConversionPipeline::Plan ConversionPipeline::plan(std::size_t index) {
     if (entry.is_directory) return Plan::skipped;
     auto name = convertible_name(entry.name);
     if (!name || (name->kind != InputKind::Pcx && name->kind != InputKind::Map)) return Plan::skipped;
+    // Without the palette file an image may need it: such images are left to
+    // the walk, which looks for the file each time as it always does.
+    if (name->kind == InputKind::Pcx && !palette_read_) return Plan::skipped;
     // Only this thread submits, so the room seen here is still there below.
     if (workers_.held() >= workers_.capacity()) return Plan::no_room;
     std::optional<PictureOffsets> offsets;
@@ -97,9 +103,9 @@ ConversionPipeline::Plan ConversionPipeline::plan(std::size_t index) {
     const std::size_t read = bytes.size();
     std::optional<OrderedPipeline<Conversion>::Ticket> ticket;
     if (name->kind == InputKind::Pcx) {
-        const PaletteRead* palette_file = &palette_file_;
-        ticket = workers_.submit([bytes = std::move(bytes), offsets, palette_file]() -> Conversion {
-            return convert_pcx(bytes, offsets, palette_file);
+        // Each job has its own copy of the palette read, which reads no file.
+        ticket = workers_.submit([bytes = std::move(bytes), offsets, palette = palette_]() mutable -> Conversion {
+            return convert_pcx(bytes, offsets, palette);
         });
     } else {
         ticket = workers_.submit([bytes = std::move(bytes), name = std::move(*name)]() -> Conversion {

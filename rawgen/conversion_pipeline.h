@@ -15,7 +15,7 @@
 #include "common/ordered_pipeline.h"
 #include "rawgen/convertible_name.h"
 #include "rawgen/map_import.h"
-#include "rawgen/pcx_colours.h"
+#include "rawgen/run_palette.h"
 #include "rawgen/pcx_import.h"
 
 namespace wad::rawgen {
@@ -57,7 +57,8 @@ private:
     Plan plan(std::size_t index);
 
     const DirectoryListing& listing_;
-    const PaletteRead palette_file_;  // read once: the run writes only raw entry files
+    RunPalette palette_;              // read once: the run writes only raw entry files
+    bool palette_read_ = false;       // images are prepared only with the palette read
     std::size_t next_index_ = 0;      // the next listing entry to plan
     std::deque<Planned> planned_;
     std::size_t planned_bytes_ = 0;   // of the files read for the planned conversions

@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "common/colour_mapping.h"
-#include "common/files.h"
 #include "common/palette.h"
 
 namespace wad::rawgen {
@@ -17,44 +16,22 @@ bool refused(std::string& why, std::string cause) {
     return false;
 }
 
-bool keeps_own_indices(const PcxImage& image) {
-    return image.channels == 1 && image.bits_per_index == 8 && image.palette.empty();
-}
-
 }  // namespace
 
-// The palette file of the current directory.
-PaletteRead read_palette_file() {
-    PaletteRead read;
-    auto file = InputFile::open(kPaletteFileName);
-    if (!file) return read;
-    read.state = file->read(read.palette.data(), read.palette.size()) == read.palette.size()
-                     ? PaletteRead::State::Read
-                     : PaletteRead::State::Short;
-    return read;
-}
-
-// Read afresh for every image that needs it.
-bool pcx_palette_indices(const PcxImage& image, PcxIndices& indices, std::string& why) {
-    if (keeps_own_indices(image)) return pcx_palette_indices(image, PaletteRead{}, indices, why);
-    return pcx_palette_indices(image, read_palette_file(), indices, why);
-}
-
-bool pcx_palette_indices(const PcxImage& image, const PaletteRead& palette_file, PcxIndices& indices,
-                         std::string& why) {
+bool pcx_palette_indices(const PcxImage& image, RunPalette& run_palette, PcxIndices& indices, std::string& why) {
     const bool own_indices = image.channels == 1 && image.bits_per_index == 8;
     // Indices without a palette of their own can only be taken as they stand.
-    if (keeps_own_indices(image)) {
+    if (own_indices && image.palette.empty()) {
         indices.pixels = image.pixels;
         return true;
     }
-    const Palette& target = palette_file.palette;
-    switch (palette_file.state) {
-    case PaletteRead::State::Read:
+    Palette target{};
+    switch (run_palette.read(target)) {
+    case PaletteRead::Read:
         break;
-    case PaletteRead::State::Short:
+    case PaletteRead::Short:
         return refused(why, std::string(kPaletteFileName) + " holds fewer than 768 bytes");
-    case PaletteRead::State::Missing:
+    case PaletteRead::Missing:
         if (!own_indices) {
             const std::string what = image.channels == 1
                                          ? std::to_string(std::size_t{1} << image.bits_per_index) + " colours"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "common/palette.h"
 #include "common/pcx_format.h"
+#include "rawgen/run_palette.h"
 
 namespace wad::rawgen {
 
@@ -24,18 +24,6 @@ struct PcxIndices {
 // than 247 while 247 is no cyan (its transparency would be lost), and an
 // image of colours or of 16 colours or fewer cannot be mapped; both are
 // refused. On refusal returns false and sets why to the cause.
-bool pcx_palette_indices(const PcxImage& image, PcxIndices& indices, std::string& why);
-
-// The palette file as one read found it.
-struct PaletteRead {
-    enum class State { Read, Missing, Short } state = State::Missing;
-    Palette palette{};
-};
-PaletteRead read_palette_file();
-
-// The same with the palette file read beforehand (it is only read when an
-// image needs it; a run never writes it).
-bool pcx_palette_indices(const PcxImage& image, const PaletteRead& palette_file, PcxIndices& indices,
-                         std::string& why);
+bool pcx_palette_indices(const PcxImage& image, RunPalette& run_palette, PcxIndices& indices, std::string& why);
 
 }  // namespace wad::rawgen

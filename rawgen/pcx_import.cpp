@@ -70,15 +70,14 @@ bool finish_conversion(const PcxConversion& result, ReplacingFile& output, Conso
 }  // namespace
 
 PcxConversion convert_pcx(const std::vector<std::uint8_t>& pcx, const std::optional<PictureOffsets>& offsets,
-                          const PaletteRead* palette_file) {
+                          RunPalette& palette) {
     PcxConversion result;
     BandedImage image;
     PcxIndices indices;
     {
         PcxImage decoded;
         if (!decode_pcx(pcx, offsets ? PcxLayout::Picture : PcxLayout::Flat, decoded, result.why) ||
-            !(palette_file ? pcx_palette_indices(decoded, *palette_file, indices, result.why)
-                           : pcx_palette_indices(decoded, indices, result.why)))
+            !pcx_palette_indices(decoded, palette, indices, result.why))
             return result;
         image_from_indices(decoded.width, decoded.height, indices.pixels, offsets.has_value(), image);
     }
@@ -88,10 +87,10 @@ PcxConversion convert_pcx(const std::vector<std::uint8_t>& pcx, const std::optio
     return result;
 }
 
-bool import_pcx(const ConvertibleName& name, const DirectoryListing& listing, Console& console) {
+bool import_pcx(const ConvertibleName& name, const DirectoryListing& listing, RunPalette& palette, Console& console) {
     const std::optional<PictureOffsets> offsets = read_picture_header(name.base, listing);
     ConversionFiles files = open_conversion_files(name, console, "Can't convert.");
-    const PcxConversion result = convert_pcx(read_pcx_file(files.input), offsets, nullptr);
+    const PcxConversion result = convert_pcx(read_pcx_file(files.input), offsets, palette);
     return finish_conversion(result, files.output, console);
 }
 

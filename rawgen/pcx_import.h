@@ -14,14 +14,16 @@
 #include "common/doom_picture.h"
 #include "common/files.h"
 #include "rawgen/pcx_colours.h"
+#include "rawgen/run_palette.h"
 #include "rawgen/convertible_name.h"
+#include "rawgen/run_palette.h"
 
 namespace wad::rawgen {
 
 // True when the raw entry file was written; false when the image was refused
 // ("Can't convert PCX file."). Fatal errors throw.
 // The picture header file is looked up in the listing of the directory.
-bool import_pcx(const ConvertibleName& name, const DirectoryListing& listing, Console& console);
+bool import_pcx(const ConvertibleName& name, const DirectoryListing& listing, RunPalette& palette, Console& console);
 
 // What a PCX file's bytes become: the raw entry's data (not yet padded), or
 // the cause of the refusal.
@@ -36,10 +38,9 @@ struct PcxConversion {
 std::vector<std::uint8_t> read_pcx_file(InputFile& file);
 
 // The conversion itself, from bytes already read; a picture when offsets are
-// given, else a flat. With the palette file as it was read beforehand it
-// touches no file; without, the palette file is read if the image needs it.
+// given, else a flat. With a palette that has been read it touches no file.
 PcxConversion convert_pcx(const std::vector<std::uint8_t>& pcx, const std::optional<PictureOffsets>& offsets,
-                          const PaletteRead* palette_file);
+                          RunPalette& palette);
 
 // The same run of the converter for a file whose picture header and bytes
 // were read ahead (and found there) and whose conversion is handed over when

@@ -50,15 +50,6 @@ bool picture_offsets(const std::optional<PictureOffsets>& from_header, const Png
     return true;
 }
 
-enum class PaletteFile { Read, Missing, Short };
-
-// The palette file of the current directory, read afresh for every image.
-PaletteFile read_palette_file(Palette& palette) {
-    auto file = InputFile::open(kPaletteFileName);
-    if (!file) return PaletteFile::Missing;
-    return file->read(palette.data(), palette.size()) == palette.size() ? PaletteFile::Read : PaletteFile::Short;
-}
-
 // An index other than 247 that the image shows transparent, if any.
 std::optional<int> transparent_elsewhere(const PngImage& image) {
     for (std::size_t i = 0; i < image.palette_alpha.size(); ++i)
@@ -72,12 +63,12 @@ std::optional<int> transparent_elsewhere(const PngImage& image) {
 // 247, keeps its indices. Without "wadout.pal" such an image of 256 colours
 // keeps them too, unless its transparency (cyan or alpha) stands at another
 // index; any other image needs the palette file.
-bool game_indices(const PngImage& image, MappedPixels& mapped, std::string& why) {
+bool game_indices(const PngImage& image, RunPalette& run_palette, MappedPixels& mapped, std::string& why) {
     Palette target{};
-    const PaletteFile palette_file = read_palette_file(target);
-    if (palette_file == PaletteFile::Short)
+    const PaletteRead palette_file = run_palette.read(target);
+    if (palette_file == PaletteRead::Short)
         return refused(why, std::string(kPaletteFileName) + " holds fewer than 768 bytes");
-    if (palette_file == PaletteFile::Missing) {
+    if (palette_file == PaletteRead::Missing) {
         if (!image.indexed) return refused(why, std::string("grey or true colour without ") + kPaletteFileName);
         if (image.palette.size() != target.size())
             return refused(why, format_text("%zu colours without %s", image.palette.size() / 3, kPaletteFileName));
@@ -109,7 +100,8 @@ void fill_image(const PngImage& png, const std::vector<std::uint8_t>& indices, b
 
 // The entry data of one PNG file; false with the reason when it is refused.
 bool convert_png(const std::vector<std::uint8_t>& file, const std::optional<PictureOffsets>& from_header,
-                 std::vector<std::uint8_t>& data, std::size_t& nearest_pixels, std::string& why) {
+                 RunPalette& run_palette, std::vector<std::uint8_t>& data, std::size_t& nearest_pixels,
+                 std::string& why) {
     PngImage png;
     try {
         png = read_png(file, PngSizeLimit{kMaxPictureWidth, kMaxPictureHeight});
@@ -122,7 +114,7 @@ bool convert_png(const std::vector<std::uint8_t>& file, const std::optional<Pict
         return refused(why, format_text("%d x %d, no picture header file and no grAb chunk: a flat is 64 x 64",
                                         png.width, png.height));
     MappedPixels indices;
-    if (!game_indices(png, indices, why)) return false;
+    if (!game_indices(png, run_palette, indices, why)) return false;
     nearest_pixels = indices.nearest_pixels;
     BandedImage image;
     fill_image(png, indices.indices, offsets.has_value(), image);
@@ -132,14 +124,14 @@ bool convert_png(const std::vector<std::uint8_t>& file, const std::optional<Pict
 
 }  // namespace
 
-bool import_png(const ConvertibleName& name, const DirectoryListing& listing, Console& console) {
+bool import_png(const ConvertibleName& name, const DirectoryListing& listing, RunPalette& palette, Console& console) {
     const std::optional<PictureOffsets> from_header = read_picture_header(name.base, listing);
     ConversionFiles files = open_conversion_files(name, console, "Can't convert.");
 
     std::vector<std::uint8_t> data;
     std::size_t nearest_pixels = 0;
     std::string why;
-    if (!convert_png(read_whole(files.input), from_header, data, nearest_pixels, why)) {
+    if (!convert_png(read_whole(files.input), from_header, palette, data, nearest_pixels, why)) {
         console.print("Can't convert PNG file. (%s)\n", why.c_str());
         return false;
     }

@@ -7,11 +7,12 @@
 
 #include "common/console.h"
 #include "rawgen/convertible_name.h"
+#include "rawgen/run_palette.h"
 
 namespace wad::rawgen {
 
 // True when the raw entry file was written; false when the image was refused
 // ("Can't convert PNG file." and the reason). Fatal errors throw.
-bool import_png(const ConvertibleName& name, const DirectoryListing& listing, Console& console);
+bool import_png(const ConvertibleName& name, const DirectoryListing& listing, RunPalette& palette, Console& console);
 
 }  // namespace wad::rawgen

@@ -12,6 +12,7 @@
 #include "rawgen/map_import.h"
 #include "rawgen/pcx_import.h"
 #include "rawgen/png_import.h"
+#include "rawgen/run_palette.h"
 #include "rawgen/sound_import.h"
 
 namespace wad::rawgen {
@@ -26,14 +27,14 @@ bool confirmed(Console& console) {
     return answer && !answer->empty() && ((*answer)[0] == 'Y' || (*answer)[0] == 'y');
 }
 
-bool convert(const ConvertibleName& name, const DirectoryListing& listing, Console& console,
+bool convert(const ConvertibleName& name, const DirectoryListing& listing, RunPalette& palette, Console& console,
              ConversionPipeline* pipeline, std::size_t index) {
     switch (name.kind) {
         case InputKind::Pcx:
             if (pipeline && pipeline->prepared(index))
                 return import_prepared_pcx(name, console, [pipeline] { return pipeline->take_pcx(); });
-            return import_pcx(name, listing, console);
-        case InputKind::Png: return import_png(name, listing, console);
+            return import_pcx(name, listing, palette, console);
+        case InputKind::Png: return import_png(name, listing, palette, console);
         case InputKind::Wav: return import_wav(name, console);
         case InputKind::Map:
             if (pipeline && pipeline->prepared(index))
@@ -47,10 +48,10 @@ bool convert(const ConvertibleName& name, const DirectoryListing& listing, Conso
 // A failure that concerns one file (its input cannot be opened, its output
 // cannot be created or written, a line cannot be scanned) ends that file's
 // conversion, which writes nothing; the walk goes on with the next file.
-bool convert_one(const ConvertibleName& name, const DirectoryListing& listing, Console& console,
-                 ConversionPipeline* pipeline, std::size_t index) {
+bool convert_one(const ConvertibleName& name, const DirectoryListing& listing, RunPalette& palette,
+                 Console& console, ConversionPipeline* pipeline, std::size_t index) {
     try {
-        return convert(name, listing, console, pipeline, index);
+        return convert(name, listing, palette, console, pipeline, index);
     } catch (const Failure& failure) {
         print_failure(console, failure, false);
         return false;
@@ -65,6 +66,7 @@ int convert_directory(Console& console) {
     const auto found = platform::directory_entries(".");
     if (!found) throw Failure("Can't read the directory.");
     const DirectoryListing& listing = *found;
+    RunPalette palette;
     const auto pipeline = ConversionPipeline::for_run(listing);
     for (std::size_t index = 0; index < listing.size(); ++index) {
         const auto& entry = listing[index];
@@ -73,7 +75,7 @@ int convert_directory(Console& console) {
         const auto name = convertible_name(entry.name);
         if (!name) continue;
         if (pipeline) pipeline->look_ahead(index);
-        if (!convert_one(*name, listing, console, pipeline.get(), index)) all_converted = false;
+        if (!convert_one(*name, listing, palette, console, pipeline.get(), index)) all_converted = false;
     }
     return all_converted ? 0 : 1;
 }

@@ -3,7 +3,7 @@
 #include "wadout/map_records.h"
 
 #include <algorithm>
-#include <array>
+#include <memory>
 #include <vector>
 
 #include "common/little_endian.h"
@@ -15,39 +15,53 @@ namespace {
 constexpr std::size_t kTextBlock = 1 << 15;  // text is written out in blocks of about this size
 constexpr std::size_t kReadBlock = 1 << 15;  // bytes of an entry read at a time (at most)
 
+// The longest record line (NODES) has 124 characters; room for it and CR LF.
+constexpr std::size_t kLineRoom = 256;
+
 // Collects text lines and writes them to the file in blocks.
 class LineSink {
 public:
-    explicit LineSink(OutputFile& out) : out_(out) { text_.reserve(kTextBlock + 1024); }
+    explicit LineSink(OutputFile& out)
+        : out_(out), text_(std::make_unique_for_overwrite<char[]>(kTextBlock + kLineRoom)) {}
     ~LineSink() { flush(); }
 
-    void line(const char* text, int length) {
-        if (length > 0) text_.append(text, static_cast<std::size_t>(length));
-        text_ += "\r\n";
-        if (text_.size() >= kTextBlock) flush();
+    // Room for one record line at the end of the text; end_line() ends it.
+    char* line_room() { return text_.get() + size_; }
+    void end_line(char* end) {
+        *end++ = '\r';
+        *end++ = '\n';
+        size_ = static_cast<std::size_t>(end - text_.get());
+        if (size_ >= kTextBlock) flush();
     }
-    void line(const std::string& text) { line(text.data(), static_cast<int>(text.size())); }
+    void line(const std::string& text) {
+        flush();
+        out_.write_text(text);
+        out_.write("\r\n", 2);
+    }
     void append(const std::string& text) {
-        text_ += text;
-        if (text_.size() >= kTextBlock) flush();
+        flush();
+        out_.write_text(text);
     }
     void flush() {
-        out_.write_text(text_);
-        text_.clear();
+        out_.write(text_.get(), size_);
+        size_ = 0;
     }
 
 private:
     OutputFile& out_;
-    std::string text_;
+    std::unique_ptr<char[]> text_;  // left uninitialised: lines fill it
+    std::size_t size_ = 0;
 };
 
-// One record line, built in place: the fields are fixed-width, so they are
-// written directly instead of through printf (maps make many lines).
+// One record line, written where it points: the fields are fixed-width, so
+// they are written directly instead of through printf (maps make many lines).
 class Line {
 public:
+    explicit Line(char* at) : at_(at) {}
+
     // A signed 16-bit value right-aligned in 6 characters, as "%6d" prints it.
     Line& number(int value) {
-        char* const start = text_.data() + size_;
+        char* const start = at_;
         char* at = start + 6;
         unsigned magnitude = value < 0 ? static_cast<unsigned>(-value) : static_cast<unsigned>(value);
         do {
@@ -56,34 +70,30 @@ public:
         } while (magnitude != 0);
         if (value < 0) *--at = '-';
         while (at > start) *--at = ' ';
-        size_ += 6;
+        at_ += 6;
         return *this;
     }
     // A texture name field (up to 8 characters, ending at its first NUL),
     // left-aligned and filled with blanks to 8, as "%-8s" prints it.
     Line& texture(const std::uint8_t* field_bytes) {
         int length = 0;
-        while (length < 8 && field_bytes[length] != 0) put(static_cast<char>(field_bytes[length++]));
-        for (; length < 8; ++length) put(' ');
+        while (length < 8 && field_bytes[length] != 0) *at_++ = static_cast<char>(field_bytes[length++]);
+        for (; length < 8; ++length) *at_++ = ' ';
         return *this;
     }
     Line& attributes(std::uint16_t flags) {
-        put_attribute_string(text_.data() + size_, flags);
-        size_ += 16;
+        put_attribute_string(at_, flags);
+        at_ += 16;
         return *this;
     }
     Line& text(const char* literal) {
-        while (*literal) put(*literal++);
+        while (*literal) *at_++ = *literal++;
         return *this;
     }
-    const char* data() const { return text_.data(); }
-    int size() const { return size_; }
-    void clear() { size_ = 0; }
+    char* end() const { return at_; }
 
 private:
-    void put(char c) { text_[static_cast<std::size_t>(size_++)] = c; }
-    std::array<char, 256> text_{};  // the longest line (NODES) has 124 characters
-    int size_ = 0;
+    char* at_;
 };
 
 // One record's line by the section's field letters: numbers as "%6d",
@@ -121,12 +131,11 @@ bool read_blocks(InputFile& archive, std::int64_t count, std::size_t unit, Use&&
 // The section's size is a whole number of records.
 bool write_records(const MapSectionFormat& section, InputFile& archive, std::int32_t size, LineSink& sink) {
     const std::size_t record = section.record_size;
-    Line line;
     return read_blocks(archive, size, record, [&](const std::uint8_t* bytes, std::size_t count) {
         for (std::size_t at = 0; at + record <= count; at += record) {
-            line.clear();
+            Line line(sink.line_room());
             record_line(section, bytes + at, line);
-            sink.line(line.data(), line.size());
+            sink.end_line(line.end());
         }
     });
 }

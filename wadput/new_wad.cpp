@@ -3,6 +3,7 @@
 // given positions that wrap.
 #include "wadput/new_wad.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "common/failure.h"
@@ -47,6 +48,12 @@ std::int64_t NewWad::append_data(InputFile& from, std::int64_t count) {
     const std::int64_t copied = copy_bytes(from, file_, count);
     // The entry's bytes reach the file before its "Wrote"/"Done" line.
     file_.flush();
+    data_end_ += copied;
+    return copied;
+}
+
+std::int64_t NewWad::append_in_kernel(InputFile& from, std::int64_t offset, std::int64_t count) {
+    const std::int64_t copied = copy_in_kernel(from, offset, file_, std::min(count, kLargestPosition - data_end_));
     data_end_ += copied;
     return copied;
 }

@@ -36,6 +36,10 @@ public:
     std::int64_t append_data(InputFile& from, std::int64_t count);
     // Copies the input from its current position to its end.
     std::int64_t append_rest(InputFile& from);
+    // Copies up to count bytes from the input's offset inside the kernel,
+    // never past the 2 GB limit; returns how many were copied (fewer when
+    // the kernel cannot copy between the files or the input ends).
+    std::int64_t append_in_kernel(InputFile& from, std::int64_t offset, std::int64_t count);
 
     void add_record(const WadEntry& record) { work_.append(record); }
 

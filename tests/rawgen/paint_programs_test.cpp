@@ -14,6 +14,7 @@
 #include "tests/support/doom_picture.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/scratch.h"
+#include "tests/support/tools.h"
 #include "tests/support/wad_reader.h"
 
 namespace {
@@ -34,16 +35,6 @@ struct Painted {
     std::vector<std::pair<int, int>> at;
     int index = 0;
 };
-
-// Skips without the tool; on CI every tool is installed, so a missing one fails.
-#define REQUIRE_TOOL(check, what, package)                                           \
-    do {                                                                             \
-        if (std::system(check " >/dev/null 2>&1") != 0) {                            \
-            if (std::getenv("CI")) FAIL() << what << " is missing on CI";            \
-            GTEST_SKIP() << what << " is not installed (Debian package " package ")"; \
-        }                                                                            \
-    } while (0)
-#define REQUIRE_PIL() REQUIRE_TOOL("/usr/bin/python3 -c 'import PIL'", "PIL", "python3-pil")
 
 int le16s(const std::string& bytes, std::size_t at) {
     return static_cast<std::int16_t>(static_cast<unsigned char>(bytes[at]) |

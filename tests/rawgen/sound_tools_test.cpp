@@ -9,19 +9,11 @@
 #include "tests/rawgen/rawgen_fixtures.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/scratch.h"
+#include "tests/support/tools.h"
 
 namespace {
 
 using namespace rawgen_test;
-
-// Skips without the tool; on CI every tool is installed, so a missing one fails.
-#define REQUIRE_TOOL(check, what, package)                                           \
-    do {                                                                             \
-        if (std::system(check " >/dev/null 2>&1") != 0) {                            \
-            if (std::getenv("CI")) FAIL() << what << " is missing on CI";            \
-            GTEST_SKIP() << what << " is not installed (Debian package " package ")"; \
-        }                                                                            \
-    } while (0)
 
 // 1001 samples (odd, so a pad byte follows the data) over the whole range.
 std::string source_samples() {

@@ -12,6 +12,7 @@
 #include "tests/support/doom_picture.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/scratch.h"
+#include "tests/support/tools.h"
 #include "tests/support/wad_reader.h"
 
 namespace fs = std::filesystem;
@@ -105,10 +106,7 @@ std::map<std::string, std::string> extracted(const std::string& dir, const std::
 
 TEST(DeutexRoad, SectionsOfABuiltPwadThereAndBack) {
     REQUIRE_FREEDOOM(iwad, "freedoom2.wad");
-    if (!file_exists(kDeutex)) {
-        if (std::getenv("CI")) FAIL() << "deutex is missing on CI";
-        GTEST_SKIP() << "deutex is not installed (Debian package deutex)";
-    }
+    REQUIRE_TOOL(std::string("test -x ") + kDeutex, "DeuTex", "deutex");
     const std::string palette = read_palette(read_wad_file(iwad));
     ASSERT_EQ(palette.size(), 768u);
     const std::vector<int> colours = unique_colours(palette);

@@ -11,6 +11,7 @@
 
 #include "tests/support/program_runner.h"
 #include "tests/support/scratch.h"
+#include "tests/support/tools.h"
 #include "tests/support/wad_builder.h"
 #include "tests/support/wad_reader.h"
 
@@ -120,12 +121,6 @@ TEST(MapRoad, EmptyEntriesTailsAndLongLineRecordsComeBackWhole) {
     }
 }
 
-bool tool_present(const char* path, const char* package) {
-    if (fs::exists(path)) return true;
-    if (std::getenv("CI")) ADD_FAILURE() << path << " is missing on CI (Debian package " << package << ")";
-    return false;
-}
-
 // freedoom2's MAP01 in a small archive of its own, rebuilt by zdbsp with
 // extended nodes (-X: NODES holds them all, SEGS and SSECTORS stay empty)
 // and an empty reject (-r).
@@ -139,7 +134,7 @@ std::string built_by_zdbsp(const ScratchDir& dir, const std::string& iwad) {
 
 TEST(MapRoad, ANodeBuildersMapComesBackByteForByte) {
     REQUIRE_FREEDOOM(iwad, "freedoom2.wad");
-    if (!tool_present("/usr/bin/zdbsp", "zdbsp")) GTEST_SKIP() << "zdbsp is not installed (Debian package zdbsp)";
+    REQUIRE_TOOL("test -x /usr/bin/zdbsp", "zdbsp", "zdbsp");
     ScratchDir dir;
     const std::string built = built_by_zdbsp(dir, iwad);
     const Entries entries = map_entries(read_wad_bytes(built), "MAP01");
@@ -195,9 +190,8 @@ Played play_demo(const ScratchDir& dir, const std::string& iwad, const std::stri
 
 TEST(MapRoad, AnEnginePlaysTheRebuiltMapAsTheNodeBuildersOne) {
     REQUIRE_FREEDOOM(iwad, "freedoom2.wad");
-    if (!tool_present("/usr/bin/zdbsp", "zdbsp")) GTEST_SKIP() << "zdbsp is not installed (Debian package zdbsp)";
-    if (!tool_present("/usr/games/dsda-doom", "dsda-doom"))
-        GTEST_SKIP() << "dsda-doom is not installed (Debian package dsda-doom)";
+    REQUIRE_TOOL("test -x /usr/bin/zdbsp", "zdbsp", "zdbsp");
+    REQUIRE_TOOL("test -x /usr/games/dsda-doom", "dsda-doom", "dsda-doom");
     ScratchDir dir;
     const std::string built = built_by_zdbsp(dir, iwad);
     dir.write("a.wad", built);

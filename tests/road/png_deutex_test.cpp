@@ -17,6 +17,7 @@
 #include "tests/support/doom_picture.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/scratch.h"
+#include "tests/support/tools.h"
 #include "tests/support/wad_reader.h"
 
 namespace fs = std::filesystem;
@@ -40,10 +41,7 @@ struct Folder {
 
 TEST(Freedoom2PngFromDeutex, SpritesPatchesAndFlatsComeBackAsTheirEntries) {
     REQUIRE_FREEDOOM(path, "freedoom2.wad");
-    if (!fs::exists(kDeutex)) {
-        if (std::getenv("CI")) FAIL() << "DeuTex is missing on CI";
-        GTEST_SKIP() << "DeuTex is not installed (Debian package deutex)";
-    }
+    REQUIRE_TOOL(std::string("test -x ") + kDeutex, "DeuTex", "deutex");
     const ReadWad wad = read_wad_file(path);
     std::string playpal;
     for (const auto& record : wad.records)
@@ -119,10 +117,7 @@ TEST(Freedoom2PngFromDeutex, SpritesPatchesAndFlatsComeBackAsTheirEntries) {
 
 TEST(Freedoom2PngFromDeutex, DeutexBuildsOurSpritesWithTheOffsetsOfTheirGrabChunks) {
     REQUIRE_FREEDOOM(path, "freedoom2.wad");
-    if (!fs::exists(kDeutex)) {
-        if (std::getenv("CI")) FAIL() << "DeuTex is missing on CI";
-        GTEST_SKIP() << "DeuTex is not installed (Debian package deutex)";
-    }
+    REQUIRE_TOOL(std::string("test -x ") + kDeutex, "DeuTex", "deutex");
     const ReadWad wad = read_wad_file(path);
     std::map<std::string, std::string> sprites;
     std::set<std::string> twice;

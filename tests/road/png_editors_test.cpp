@@ -14,6 +14,7 @@
 #include "tests/support/doom_picture.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/scratch.h"
+#include "tests/support/tools.h"
 #include "tests/support/wad_reader.h"
 
 namespace fs = std::filesystem;
@@ -26,8 +27,6 @@ constexpr int kPaint = 112;  // the index whose colour the editors paint with
 constexpr int kLeft = 1, kRight = 3, kTop = 2, kBottom = 3;
 
 const char* const kImages[] = {"POSSA1", "TROOA1", "TITLEPIC", "FLOOR0_1"};
-
-bool command_works(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
 enum class Tool { Pil, ImageMagick, GraphicsMagick };
 
@@ -190,20 +189,19 @@ protected:
 };
 
 TEST_F(PngEditors, PilResavesPaintsAndWritesRgba) {
-    if (!command_works("/usr/bin/python3 -c 'import PIL.Image'"))
-        GTEST_SKIP() << "PIL is not installed (Debian package python3-pil)";
+    REQUIRE_PIL();
     for (const Edit& edit : kEdits)
         if (edit.tool == Tool::Pil) run_edit(edit);
 }
 
 TEST_F(PngEditors, ImageMagickResavesPaintsAndWritesRgbaOf8And16Bits) {
-    if (!command_works("test -x /usr/bin/convert")) GTEST_SKIP() << "ImageMagick is not installed (Debian package imagemagick)";
+    REQUIRE_TOOL("test -x /usr/bin/convert", "ImageMagick", "imagemagick");
     for (const Edit& edit : kEdits)
         if (edit.tool == Tool::ImageMagick) run_edit(edit);
 }
 
 TEST_F(PngEditors, GraphicsMagickResavesPaintsAndWritesRgba) {
-    if (!command_works("test -x /usr/bin/gm")) GTEST_SKIP() << "GraphicsMagick is not installed (Debian package graphicsmagick)";
+    REQUIRE_TOOL("test -x /usr/bin/gm", "GraphicsMagick", "graphicsmagick");
     for (const Edit& edit : kEdits)
         if (edit.tool == Tool::GraphicsMagick) run_edit(edit);
 }

@@ -15,6 +15,7 @@
 #include "tests/support/doom_picture.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/scratch.h"
+#include "tests/support/tools.h"
 #include "tests/support/wad_reader.h"
 
 namespace fs = std::filesystem;
@@ -22,11 +23,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kTransparent = 247;
-
-bool command_works(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
-
-bool pil_installed() { return command_works("/usr/bin/python3 -c 'import PIL.Image'"); }
-bool imagemagick_installed() { return command_works("test -x /usr/bin/convert && test -x /usr/bin/identify"); }
 
 std::string file_base(std::string name) {
     for (char& c : name)
@@ -179,7 +175,7 @@ print('\n'.join(errors[:20]))
 )";
 
 TEST_F(Freedoom2PngRoad, PilReadsEveryImageExactly) {
-    if (!pil_installed()) GTEST_SKIP() << "PIL is not installed (Debian package python3-pil)";
+    REQUIRE_PIL();
     const PngExport& out = *exported_;
     std::string manifest;
     for (const Expected& e : out.images) {
@@ -199,7 +195,7 @@ TEST_F(Freedoom2PngRoad, PilReadsEveryImageExactly) {
 // ImageMagick sees an indexed image of 256 colours whose pixels are the
 // palette's colours, index 247 fully transparent.
 TEST_F(Freedoom2PngRoad, ImageMagickReadsEveryImageExactly) {
-    if (!imagemagick_installed()) GTEST_SKIP() << "ImageMagick is not installed (Debian package imagemagick)";
+    REQUIRE_TOOL("test -x /usr/bin/convert && test -x /usr/bin/identify", "ImageMagick", "imagemagick");
     const PngExport& out = *exported_;
     for (const Section& section : kSections) {
         SCOPED_TRACE(section.folder);

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "tests/support/doom_picture.h"
+#include "tests/support/tools.h"
 #include "tests/support/wad_reader.h"
 #include "tests/wadout/export_fixtures.h"
 #include "tests/wadout/picture_test_fixtures.h"
@@ -18,10 +19,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-bool tool_installed(const std::string& name) {
-    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 std::string file_base(std::string name) {
     for (char& c : name)
@@ -134,8 +131,7 @@ TEST(PictureFreedoom, EveryFlatIsItsEntrysPixels) {
 // ImageMagick reads a sprite and a flat with the right size and colours.
 TEST(PictureFreedoom, ImagesOpenInImageMagick) {
     REQUIRE_FREEDOOM(path, "freedoom2.wad");
-    if (!tool_installed("identify") || !tool_installed("convert"))
-        GTEST_SKIP() << "ImageMagick is not installed (Debian package imagemagick)";
+    REQUIRE_TOOL("test -x /usr/bin/convert && test -x /usr/bin/identify", "ImageMagick", "imagemagick");
     ScratchDir dir;
     ASSERT_EQ(run_wadout(dir.path(), {path, "PLAYPAL"}).status, 0);
     fs::rename(dir / "PLAYPAL.DRI", dir / "wadout.pal");
@@ -146,7 +142,7 @@ TEST(PictureFreedoom, ImagesOpenInImageMagick) {
         SCOPED_TRACE(file);
         const auto image = decode_pcx(dir.read(file));
         ASSERT_TRUE(image.has_value());
-        const auto size = run_in(dir.path(), "identify", {"-format", "%w %h", file});
+        const auto size = run_in(dir.path(), "/usr/bin/identify", {"-format", "%w %h", file});
         ASSERT_EQ(size.status, 0) << size.err;
         EXPECT_EQ(size.out, std::to_string(image->width) + " " + std::to_string(image->height));
         // The first covered pixel and the first transparent one (shown cyan).
@@ -161,7 +157,7 @@ TEST(PictureFreedoom, ImagesOpenInImageMagick) {
         for (const auto& [x, y] : points) {
             const int index = image->at(x, y);
             const std::string p = "p{" + std::to_string(x) + "," + std::to_string(y) + "}";
-            const auto colour = run_in(dir.path(), "convert",
+            const auto colour = run_in(dir.path(), "/usr/bin/convert",
                                        {file, "-format",
                                         "%[fx:int(255*" + p + ".r+0.5)],%[fx:int(255*" + p + ".g+0.5)],%[fx:int(255*" +
                                             p + ".b+0.5)]",

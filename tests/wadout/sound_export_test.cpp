@@ -3,10 +3,8 @@
 // cut short by the end of the archive.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
+#include "tests/support/tools.h"
 #include "tests/wadout/export_fixtures.h"
-
 
 namespace {
 
@@ -50,12 +48,12 @@ TEST(SoundExport, WavFilesAsWritten) {
 
 // sox reads a WAV of a rate above 32767 with that rate and the sample count.
 TEST(SoundExport, SoxReadsTheRateAndLength) {
-    if (std::system("command -v soxi >/dev/null 2>&1") != 0) GTEST_SKIP() << "sox is not installed (Debian package sox)";
+    REQUIRE_TOOL("test -x /usr/bin/soxi", "sox", "sox");
     WadoutRun run(WadBuilder().add("DSHIGH", sound_header(44100, 300) + std::string(300, '\x80')).build());
     ASSERT_EQ(run.run({"-c", "a.wad", "DSHIGH"}).status, 0);
     for (const auto& [option, value] : std::vector<std::pair<std::string, std::string>>{
              {"-r", "44100"}, {"-s", "300"}, {"-c", "1"}, {"-b", "8"}}) {
-        const auto soxi = run_in(run.dir.path(), "soxi", {option, "DSHIGH.WAV"});
+        const auto soxi = run_in(run.dir.path(), "/usr/bin/soxi", {option, "DSHIGH.WAV"});
         EXPECT_EQ(soxi.out, value + "\n") << option << soxi.err;
     }
 }

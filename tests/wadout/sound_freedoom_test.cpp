@@ -6,15 +6,12 @@
 
 #include <cstdlib>
 
+#include "tests/support/tools.h"
 #include "tests/support/wad_reader.h"
 #include "tests/wadout/export_fixtures.h"
 
 
 namespace {
-
-bool tool_installed(const std::string& name) {
-    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 unsigned byte_at(const std::string& bytes, std::size_t at) { return static_cast<unsigned char>(bytes[at]); }
 
@@ -48,7 +45,7 @@ TEST(SoundFreedoom, EverySoundBecomesAWavOfItsSamples) {
     ScratchDir dir;
     const auto result = run_wadout(dir.path(), {"-q", "-m", "-c", path, "DS"});
     ASSERT_EQ(result.status, 0) << result.out.substr(0, 2000);
-    const bool sox = tool_installed("soxi");
+    const bool sox = command_works("test -x /usr/bin/soxi");
     int sounds = 0, checked_by_sox = 0, long_sounds = 0;
     for (std::size_t i = 0; i < wad.records.size(); ++i) {
         const auto& record = wad.records[i];
@@ -72,7 +69,7 @@ TEST(SoundFreedoom, EverySoundBecomesAWavOfItsSamples) {
             const std::vector<std::pair<std::string, std::string>> facts = {
                 {"-r", std::to_string(rate)}, {"-s", std::to_string(data.size() - 8)}, {"-c", "1"}, {"-b", "8"}};
             for (const auto& [option, value] : facts) {
-                const auto soxi = run_in(dir.path(), "soxi", {option, record.name + ".WAV"});
+                const auto soxi = run_in(dir.path(), "/usr/bin/soxi", {option, record.name + ".WAV"});
                 ASSERT_EQ(soxi.status, 0) << soxi.err;
                 EXPECT_EQ(soxi.out, value + "\n") << record.name << " " << option;
             }
