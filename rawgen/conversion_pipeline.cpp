@@ -18,8 +18,8 @@ constexpr unsigned kMaxWorkers = 2;
 // larger file is converted by the walk itself): with their raw entry data
 // a few megabytes in all.
 constexpr std::size_t kHeldJobs = 12;
-constexpr std::int64_t kMaxPreparedFile = 1280 * 1024;
-constexpr std::size_t kMaxPlannedBytes = 2560 * 1024;
+constexpr std::int64_t kMaxPreparedFile = 1024 * 1024;
+constexpr std::size_t kMaxPlannedBytes = 2048 * 1024;
 // How far ahead of the walk the listing is followed.
 constexpr std::size_t kReach = 256;
 

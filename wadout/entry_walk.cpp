@@ -98,7 +98,7 @@ bool EntryWalk::run(const WadHeader& header) {
 // map, and then the walk too unless a batch list is being worked through.
 EntryWalk::Step EntryWalk::handle_in_map(const WadEntry& entry) {
     if (find_map_section(entry.name.text())) {
-        map_->write_section(archive_, entry);
+        map_->write_section(archive_, entry, pipeline_, walk_->index());
         return Step::next;
     }
     map_->finish(trailing_map_entries(entry));
@@ -140,7 +140,7 @@ void EntryWalk::begin_map(const WadEntry& things) {
         passing_over_map_ = true;
         return;
     }
-    map_->write_section(archive_, things);
+    map_->write_section(archive_, things, pipeline_, walk_->index());
 }
 
 // The entries of a Hexen-format map from the one that ended the map on.

@@ -6,6 +6,7 @@
 #include "common/banded_image.h"
 #include "common/map_format.h"
 #include "wadout/image_file.h"
+#include "wadout/map_records.h"
 
 namespace wad::wadout {
 
@@ -16,7 +17,7 @@ constexpr unsigned kMaxWorkers = 2;
 // a picture of 320 x 200 and its image file, so all of them stay within a
 // few megabytes.
 constexpr std::size_t kHeldJobs = 12;
-constexpr std::size_t kMaxPreparedEntry = 256 * 1024;
+constexpr std::size_t kMaxPreparedEntry = 128 * 1024;
 // How far ahead of the walk the directory is followed.
 constexpr std::int32_t kReach = 256;
 constexpr std::size_t kRecordsPerBlock = 512;
@@ -62,7 +63,7 @@ void ExportPipeline::look_ahead(std::int32_t walk_index) {
         while (next_index_ <= walk_index && !directory_ended_) {
             const auto entry = record(next_index_);
             if (!entry) break;
-            switch_section(sections_, entry->name.text());
+            follow(*entry, entry->name.text());
             ++next_index_;
         }
     }
@@ -81,7 +82,7 @@ void ExportPipeline::look_ahead(std::int32_t walk_index) {
     if (submitted) workers_.wake();
 }
 
-std::optional<PreparedImage> ExportPipeline::take(std::int32_t index, ImageKind kind) {
+std::optional<PreparedOutput> ExportPipeline::take(std::int32_t index, PreparedKind kind) {
     while (!planned_.empty() && planned_.front().index < index) planned_.pop_front();
     if (planned_.empty() || planned_.front().index != index || planned_.front().kind != kind) return std::nullopt;
     const auto ticket = planned_.front().ticket;
@@ -120,40 +121,73 @@ std::optional<WadEntry> ExportPipeline::record(std::int32_t index) {
     return entry;
 }
 
+// Follows the record as the walk does: the marked sections, and the
+// sections of a selected map (its marker, THINGS right after it, the map
+// entries that follow). True for a section marker. Following one record
+// twice changes nothing.
+bool ExportPipeline::follow(const WadEntry& entry, const std::string& name) {
+    in_map_ = find_map_section(name) && (in_map_ || (after_map_marker_ && name == "THINGS"));
+    after_map_marker_ = entry.size == 0 && selection_.selected_as_map(name);
+    return switch_section(sections_, name);
+}
+
 // Chooses as the dispatch does; entries it would first test as sounds or
 // music, map sections and entries too large for the pipeline are left to
 // the walk.
 ExportPipeline::Plan ExportPipeline::plan(const WadEntry& entry, std::int32_t index) {
     const std::string name = entry.name.text();
-    if (switch_section(sections_, name)) return Plan::skipped;
-    if (entry.size <= 0 || find_map_section(name) || !selection_.selected(name, sections_)) return Plan::skipped;
+    if (follow(entry, name)) return Plan::skipped;
+    const MapSectionFormat* map_section = find_map_section(name);
+    if (in_map_) return plan_map_section(entry, *map_section, index);
+    if (entry.size <= 0 || map_section || !selection_.selected(name, sections_)) return Plan::skipped;
     if (entry.position < 0 || static_cast<std::int64_t>(entry.position) + entry.size > archive_size_)
         return Plan::skipped;
-    const ImageKind kind = sections_.flat ? ImageKind::flat : ImageKind::picture;
-    if (kind == ImageKind::picture && !sections_.patch && !sections_.sprite &&
+    const PreparedKind kind = sections_.flat ? PreparedKind::flat : PreparedKind::picture;
+    if (kind == PreparedKind::picture && !sections_.patch && !sections_.sprite &&
         (begins_with(name, "DS") || begins_with(name, "D_")))
         return Plan::skipped;
-    const std::size_t size = kind == ImageKind::flat ? kFlatSize : static_cast<std::size_t>(entry.size);
+    const std::size_t size = kind == PreparedKind::flat ? kFlatSize : static_cast<std::size_t>(entry.size);
     if (size < kPictureHeaderSize || size > kMaxPreparedEntry) return Plan::skipped;
     // Only this thread submits, so the room seen here is still there below.
     if (workers_.held() >= workers_.capacity()) return Plan::no_room;
     std::vector<std::uint8_t> bytes(size);
     if (archive_.read_at(bytes.data(), size, entry.position) != static_cast<long>(size)) return Plan::skipped;
-    if (kind == ImageKind::picture && !picture_size_accepted(picture_size(bytes.data()))) return Plan::skipped;
+    if (kind == PreparedKind::picture && !picture_size_accepted(picture_size(bytes.data()))) return Plan::skipped;
     submit(std::move(bytes), kind, index);
     return Plan::submitted;
 }
 
-void ExportPipeline::submit(std::vector<std::uint8_t> bytes, ImageKind kind, std::int32_t index) {
+ExportPipeline::Plan ExportPipeline::plan_map_section(const WadEntry& entry, const MapSectionFormat& section,
+                                                      std::int32_t index) {
+    if (entry.size <= 0 || static_cast<std::size_t>(entry.size) > kMaxPreparedEntry) return Plan::skipped;
+    if (entry.position < 0 || static_cast<std::int64_t>(entry.position) + entry.size > archive_size_)
+        return Plan::skipped;
+    if (workers_.held() >= workers_.capacity()) return Plan::no_room;
+    const auto size = static_cast<std::size_t>(entry.size);
+    std::vector<std::uint8_t> bytes(size);
+    if (archive_.read_at(bytes.data(), size, entry.position) != static_cast<long>(size)) return Plan::skipped;
+    const MapSectionFormat* format = &section;
+    const auto ticket = workers_.submit([bytes = std::move(bytes), format] {
+        PreparedOutput prepared;
+        prepared.kind = PreparedKind::map_section;
+        prepared.map_text = map_section_text(*format, bytes);
+        return prepared;
+    });
+    if (!ticket) return Plan::no_room;
+    planned_.push_back(Planned{index, PreparedKind::map_section, *ticket});
+    return Plan::submitted;
+}
+
+void ExportPipeline::submit(std::vector<std::uint8_t> bytes, PreparedKind kind, std::int32_t index) {
     const ExportSettings* settings = &settings_;
     const Palette* palette = &palette_;
     const auto ticket = workers_.submit([bytes = std::move(bytes), kind, settings, palette] {
-        PreparedImage prepared;
+        PreparedOutput prepared;
         prepared.kind = kind;
         prepared.palette = *palette;
         BandedImage image;
         std::optional<PictureOffsets> offsets;
-        if (kind == ImageKind::flat) {
+        if (kind == PreparedKind::flat) {
             decode_flat(bytes.data(), image);
             prepared.decode = PictureDecode::decoded;
         } else {

@@ -1,6 +1,7 @@
-// The images of an export, decoded and encoded on other cores ahead of the
+// The images and map texts of an export, made on other cores ahead of the
 // walk. The pipeline follows the directory a few entries ahead of the walk,
-// reads the data of each entry the walk will likely convert to an image (on
+// reads the data of each entry the walk will likely convert to an image or
+// to a section of a text map (on
 // the walk's thread, with positioned reads that leave the archive's position
 // alone) and hands it to a worker that decodes and encodes it in memory. The
 // walk then does everything the user sees (messages, checks, files) in its
@@ -12,10 +13,12 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "common/doom_picture.h"
 #include "common/files.h"
+#include "common/map_format.h"
 #include "common/ordered_pipeline.h"
 #include "common/palette.h"
 #include "common/wad_records.h"
@@ -25,17 +28,18 @@
 
 namespace wad::wadout {
 
-enum class ImageKind { picture, flat };
+enum class PreparedKind { picture, flat, map_section };
 
-// An entry's image as a worker made it from the entry's bytes.
-struct PreparedImage {
-    ImageKind kind = ImageKind::picture;
+// What a worker made from an entry's bytes: an image, or a map section's text.
+struct PreparedOutput {
+    PreparedKind kind = PreparedKind::picture;
     PictureDecode decode = PictureDecode::not_a_picture;  // pictures: what the picture test found
     PictureOffsets offsets;
     std::int16_t width = 0;
     std::int16_t height = 0;
     Palette palette{};                   // the palette the file was encoded with
     std::vector<std::uint8_t> image_file;  // the whole image file, when decoded (a flat always is)
+    std::string map_text;                  // a map section's lines
 };
 
 class ExportPipeline {
@@ -55,13 +59,13 @@ public:
 
     // The prepared image of the entry at this index, when one of that kind
     // was made for it.
-    std::optional<PreparedImage> take(std::int32_t index, ImageKind kind);
+    std::optional<PreparedOutput> take(std::int32_t index, PreparedKind kind);
 
 private:
     struct Planned {
         std::int32_t index;
-        ImageKind kind;
-        OrderedPipeline<PreparedImage>::Ticket ticket;
+        PreparedKind kind;
+        OrderedPipeline<PreparedOutput>::Ticket ticket;
     };
 
     enum class Plan { skipped, submitted, no_room };
@@ -69,7 +73,9 @@ private:
     std::optional<WadEntry> record(std::int32_t index);
     // Hands the entry to a worker when the walk will likely make an image of it.
     Plan plan(const WadEntry& entry, std::int32_t index);
-    void submit(std::vector<std::uint8_t> bytes, ImageKind kind, std::int32_t index);
+    void submit(std::vector<std::uint8_t> bytes, PreparedKind kind, std::int32_t index);
+    bool follow(const WadEntry& entry, const std::string& name);
+    Plan plan_map_section(const WadEntry& entry, const MapSectionFormat& section, std::int32_t index);
 
     InputFile& archive_;
     const WadHeader header_;
@@ -78,12 +84,14 @@ private:
     const std::int64_t archive_size_;
     EntrySelection selection_;
     Sections sections_;                   // as they stand before record next_index_
+    bool in_map_ = false;                 // record next_index_ - 1 began or continued a selected map
+    bool after_map_marker_ = false;       // record next_index_ - 1 was a selected map's marker
     std::int32_t next_index_ = 0;         // the next record to plan
     bool directory_ended_ = false;
     std::vector<std::uint8_t> records_;   // a block of directory records
     std::int32_t records_first_ = 0;      // index of the block's first record
     std::deque<Planned> planned_;
-    OrderedPipeline<PreparedImage> workers_;  // last: its threads stop before the rest goes
+    OrderedPipeline<PreparedOutput> workers_;  // last: its threads stop before the rest goes
 };
 
 }  // namespace wad::wadout

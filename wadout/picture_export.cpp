@@ -29,7 +29,7 @@ void write_picture_header_file(const EntryExport& entry, const std::string& path
 // file prepared with this palette is written as it is; else the image is
 // encoded here.
 void write_image(const EntryExport& entry, OutputFile& file, const BandedImage& image, const Palette& palette,
-                 std::optional<PictureOffsets> offsets, const std::optional<PreparedImage>& prepared) {
+                 std::optional<PictureOffsets> offsets, const std::optional<PreparedOutput>& prepared) {
     std::vector<std::uint8_t> encoded;
     if (!prepared || prepared->palette != palette) encoded = encode_image_file(entry.settings, image, palette, offsets);
     const std::vector<std::uint8_t>& bytes = encoded.empty() && prepared ? prepared->image_file : encoded;
@@ -61,7 +61,7 @@ std::optional<FoundPicture> picture_test(InputFile& archive, const WadEntry& rec
 
 std::optional<FoundPicture> picture_test(const EntryExport& entry) {
     if (entry.pipeline) {
-        if (auto prepared = entry.pipeline->take(entry.index, ImageKind::picture)) {
+        if (auto prepared = entry.pipeline->take(entry.index, PreparedKind::picture)) {
             if (prepared->decode != PictureDecode::decoded) return std::nullopt;
             FoundPicture found;
             found.whole = true;
@@ -97,8 +97,8 @@ void export_picture(const EntryExport& entry, const FoundPicture& picture) {
 void export_flat(const EntryExport& entry) {
     const OutputName name = name_output(entry);
     const Palette& palette = entry.palette_file.palette();
-    std::optional<PreparedImage> prepared;
-    if (entry.pipeline) prepared = entry.pipeline->take(entry.index, ImageKind::flat);
+    std::optional<PreparedOutput> prepared;
+    if (entry.pipeline) prepared = entry.pipeline->take(entry.index, PreparedKind::flat);
     if (prepared && prepared->palette == palette) {
         // Its 4096 bytes were read and encoded ahead of the walk.
         OutputFile image_file = create_output(entry, image_file_name(entry.settings, name.base));

@@ -17,7 +17,7 @@ struct FoundPicture {
     bool whole = false;
     PictureOffsets offsets;
     BandedImage image;                      // empty when the image was prepared
-    std::optional<PreparedImage> prepared;  // the image file made ahead of the walk
+    std::optional<PreparedOutput> prepared;  // the image file made ahead of the walk
 };
 
 // The picture test on the entry at its position in the archive: nothing when

@@ -138,3 +138,59 @@ TEST(ExportPipeline, RefusalInTheMiddleKeepsEveryMessageInPlace) {
         << outcome.result.out;
     EXPECT_NE(outcome.result.out.find("to B6.PCX.\n"), std::string::npos);
 }
+
+namespace {
+
+std::string numbered_bytes(int number, std::size_t count) {
+    std::string bytes;
+    for (std::size_t i = 0; i < count; ++i) bytes += static_cast<char>((number * 17 + i * 5 + i / 11) % 256);
+    return bytes;
+}
+
+// A map of every kind of section: records, hex lines, a size that is no
+// whole number of records (hex form) and an empty section.
+void add_map(WadBuilder& wad, const std::string& marker, int number) {
+    wad.add(marker)
+        .add("THINGS", numbered_bytes(number, 10 * 900))
+        .add("LINEDEFS", numbered_bytes(number + 1, 14 * 300))
+        .add("SIDEDEFS", numbered_bytes(number + 2, 30 * 200))
+        .add("VERTEXES", numbered_bytes(number + 3, 4 * 5000))
+        .add("SEGS", numbered_bytes(number + 4, 12 * 40 + 5))
+        .add("SSECTORS")
+        .add("NODES", numbered_bytes(number + 5, 28 * 100))
+        .add("SECTORS", numbered_bytes(number + 6, 26 * 50))
+        .add("REJECT", numbered_bytes(number + 7, 333))
+        .add("BLOCKMAP", numbered_bytes(number + 8, 4000));
+}
+
+}  // namespace
+
+// Text maps among pictures in one batch: every section's text, line and
+// file as on one core; a map whose file another map of this run wrote is
+// refused and its sections passed over; a later map whose section runs past
+// the end of the archive ends the run before its file is made.
+TEST(ExportPipeline, MapsAmongPicturesAsOnOneCore) {
+    if (!have_taskset()) GTEST_SKIP() << "taskset (util-linux) is not installed";
+    WadBuilder wad;
+    wad.add("PIC1", numbered_picture(1, 30, 40));
+    add_map(wad, "E1M1", 1);
+    wad.add("PIC2", numbered_picture(2, 20, 10));
+    add_map(wad, "MAP/1", 2);
+    add_map(wad, "MAP!1", 3);
+    add_map(wad, "E1M2", 4);
+    wad.add("PIC3", numbered_picture(3, 5, 5));
+    wad.add("E1M3").add("THINGS", numbered_bytes(5, 100)).add_record("VERTEXES", 12, 1 << 24);
+    wad.add("PIC4", numbered_picture(4, 5, 5));
+    const std::string list = "PIC1\nE1M1\nPIC2\nMAP/1\nMAP!1\nE1M2\nPIC3\nE1M3\nPIC4\n";
+    const Outcome outcome = expect_as_on_one_core(wad.build(), list, {"-c", "a.wad", "@list.txt"});
+    const std::string& out = outcome.result.out;
+    EXPECT_EQ(outcome.result.status, 1);
+    EXPECT_NE(out.find("Generated map file E1M2.MAP.\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Map MAP!1 not written: MAP!1.MAP already holds map MAP/1 from this run."), std::string::npos)
+        << out;
+    EXPECT_EQ(out.substr(out.find("PIC3.PCX.\n") + 10), "Entry VERTEXES runs past the end of a.wad.\n");
+    Names names;
+    for (const auto& file : outcome.files) names.push_back(file.first);
+    EXPECT_EQ(names, (Names{"E1M1.MAP", "E1M2.MAP", "MAP!1.MAP", "PIC1.PCX", "PIC1.dgh", "PIC2.PCX", "PIC2.dgh",
+                            "PIC3.PCX", "PIC3.dgh", "a.wad", "list.txt", "wadout.pal"}));
+}
