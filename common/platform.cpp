@@ -49,7 +49,7 @@ std::optional<std::vector<DirectoryEntry>> directory_entries(const std::string& 
         // only where it does not (and for links, which may point at a directory).
         bool is_dir = entry->d_type == DT_DIR;
         if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) is_dir = is_directory(directory + "/" + name);
-        entries.push_back({name, is_dir});
+        entries.push_back({name, is_dir, entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK});
     }
     std::sort(entries.begin(), entries.end());
     return entries;

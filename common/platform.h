@@ -20,6 +20,7 @@ std::string environment_or(const char* name, const std::string& fallback);
 struct DirectoryEntry {
     std::string name;
     bool is_directory = false;  // a subdirectory (or a link to one)
+    bool may_be_link = false;   // a symbolic link, or of a type the listing did not tell
     bool operator<(const DirectoryEntry& other) const { return name < other.name; }
 };
 

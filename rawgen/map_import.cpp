@@ -1,6 +1,7 @@
 // Header loop and section readers of the text map import.
 #include "rawgen/map_import.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -29,9 +30,13 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // Only spaces, tabs and line ends (or nothing, when a NUL cut the line).
 bool is_blank_line(std::string_view line) { return line.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 
+// Reads the text through Lines (an InputFile, or MapText in memory), writes
+// through Out (an OutputFile, or MapBytes in memory) and prints through
+// Messages (the Console, or MapMessages that keep the lines for later).
+template <typename Lines, typename Out, typename Messages>
 class MapConversion {
 public:
-    MapConversion(const ConvertibleName& name, InputFile& input, OutputFile& out, Console& console)
+    MapConversion(const ConvertibleName& name, Lines& input, Out& out, Messages& console)
         : name_(name), lines_(input), out_(out), console_(console) {}
 
     // False, with the message printed, when the text is refused.
@@ -145,9 +150,9 @@ private:
     }
 
     const ConvertibleName& name_;
-    InputFile& lines_;
-    OutputFile& out_;
-    Console& console_;
+    Lines& lines_;
+    Out& out_;
+    Messages& console_;
     std::string current_;
     long line_number_ = 0;     // of the current line, from 1
     bool line_ended_ = true;   // the piece read last ended its line
@@ -156,7 +161,116 @@ private:
     MapSectionTable table_;
 };
 
+// A map text held in memory, read line by line as InputFile reads it.
+class MapText {
+public:
+    explicit MapText(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+
+    bool read_line(std::size_t max_chars, std::string& line) {
+        line.clear();
+        if (next_ >= bytes_.size()) return false;
+        const std::uint8_t* start = bytes_.data() + next_;
+        const std::size_t available = std::min(bytes_.size() - next_, max_chars);
+        const void* line_feed = std::memchr(start, '\n', available);
+        const std::size_t take =
+            line_feed ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(line_feed) - start) + 1 : available;
+        line.assign(reinterpret_cast<const char*>(start), take);
+        next_ += take;
+        const std::size_t nul = line.find('\0');
+        if (nul != std::string::npos) line.resize(nul);
+        return true;
+    }
+    std::int64_t position() const { return static_cast<std::int64_t>(next_); }
+    long read_at(std::uint8_t* into, std::size_t count, std::int64_t offset) const {
+        if (offset < 0 || static_cast<std::size_t>(offset) >= bytes_.size()) return 0;
+        const std::size_t got = std::min(count, bytes_.size() - static_cast<std::size_t>(offset));
+        std::memcpy(into, bytes_.data() + offset, got);
+        return static_cast<long>(got);
+    }
+
+private:
+    const std::vector<std::uint8_t>& bytes_;
+    std::size_t next_ = 0;
+};
+
+// The raw entry file's bytes in memory, written as OutputFile writes them.
+class MapBytes {
+public:
+    explicit MapBytes(std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+    void write(const void* data, std::size_t count) {
+        if (count == 0) return;
+        if (bytes_.size() < at_ + count) bytes_.resize(at_ + count);
+        std::memcpy(bytes_.data() + at_, data, count);
+        at_ += count;
+    }
+    void seek(std::int64_t offset) { at_ = static_cast<std::size_t>(offset); }
+    std::size_t size() const { return bytes_.size(); }
+
+private:
+    std::vector<std::uint8_t>& bytes_;
+    std::size_t at_ = 0;
+};
+
+// The console lines of a conversion, each kept with how many bytes had been
+// written before it.
+class MapMessages {
+public:
+    MapMessages(PreparedMap& map, const MapBytes& bytes) : map_(map), bytes_(bytes) {}
+    template <typename... Args>
+    void print(const char* format, Args... args) {
+        map_.events.push_back(PreparedMap::Event{bytes_.size(), format_text(format, args...), std::nullopt});
+    }
+
+private:
+    PreparedMap& map_;
+    const MapBytes& bytes_;
+};
+
 }  // namespace
+
+PreparedMap prepare_map(const ConvertibleName& name, const std::vector<std::uint8_t>& text) {
+    PreparedMap map;
+    map.data.reserve(text.size() / 4);
+    MapText lines(text);
+    MapBytes bytes(map.data);
+    MapMessages messages(map, bytes);
+    MapConversion conversion(name, lines, bytes, messages);
+    try {
+        map.finished = conversion.run();
+    } catch (const Failure& failure) {
+        map.events.push_back(PreparedMap::Event{bytes.size(), {}, failure});
+    }
+    return map;
+}
+
+bool import_prepared_map(const ConvertibleName& name, Console& console, const std::function<PreparedMap()>& take) {
+    console.begin_result_line("Converting %s... ", name.found.c_str());
+    auto output = ReplacingFile::create(raw_entry_name(name.base));
+    if (!output) throw Failure("Can't open files.");
+    console.print("\n");
+    const PreparedMap map = take();
+    OutputFile& out = output->out();
+    // The writes of the conversion, the section table last, with each line
+    // printed where the conversion printed it.
+    const std::array<std::uint8_t, MapSectionTable::kSize> zeros{};
+    out.write(zeros.data(), zeros.size());
+    std::size_t written = std::min(map.data.size(), zeros.size());
+    const auto write_to = [&](std::size_t end) {
+        if (end > written) out.write(map.data.data() + written, end - written);
+        written = std::max(written, end);
+    };
+    for (const PreparedMap::Event& event : map.events) {
+        write_to(event.at);
+        if (event.failure) throw *event.failure;
+        console.write(event.text);
+    }
+    write_to(map.data.size());
+    if (!map.finished) return false;
+    out.seek(0);
+    out.write(map.data.data(), zeros.size());
+    output->commit();
+    return true;
+}
 
 bool import_map(const ConvertibleName& name, Console& console) {
     ConversionFiles files = open_conversion_files(name, console, "Can't open files.");

@@ -3,7 +3,15 @@
 // sections' records, written to base + ".DRI".
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "common/console.h"
+#include "common/failure.h"
 #include "rawgen/convertible_name.h"
 
 namespace wad::rawgen {
@@ -13,5 +21,26 @@ namespace wad::rawgen {
 // that is no header). A record line with too few fields throws the scanning
 // error naming the file and the line.
 bool import_map(const ConvertibleName& name, Console& console);
+
+// What a map text becomes, made in memory: the raw entry file's bytes, and
+// the console lines (or the failure) in order, each with the count of bytes
+// written before it.
+struct PreparedMap {
+    struct Event {
+        std::size_t at;
+        std::string text;
+        std::optional<Failure> failure;  // the conversion ended with it here
+    };
+    std::vector<std::uint8_t> data;
+    std::vector<Event> events;
+    bool finished = false;  // the text was whole and the table written
+};
+
+// The conversion of a map text already read; touches no file.
+PreparedMap prepare_map(const ConvertibleName& name, const std::vector<std::uint8_t>& text);
+
+// The same run of the converter as import_map for a file read ahead: the
+// console text, the raw entry file's writes and the result are the same.
+bool import_prepared_map(const ConvertibleName& name, Console& console, const std::function<PreparedMap()>& take);
 
 }  // namespace wad::rawgen

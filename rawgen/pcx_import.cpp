@@ -17,11 +17,9 @@
 
 namespace wad::rawgen {
 
-namespace {
-
 // The whole image file; PCX images are small, and the palette stands at the
 // end of the file.
-std::vector<std::uint8_t> read_whole(InputFile& file) {
+std::vector<std::uint8_t> read_pcx_file(InputFile& file) {
     // One read of the size the file has, then blocks for whatever follows.
     const std::int64_t size = file.size();
     std::vector<std::uint8_t> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
@@ -37,6 +35,8 @@ std::vector<std::uint8_t> read_whole(InputFile& file) {
     }
 }
 
+namespace {
+
 // The indices, rows top first, as a picture's bands or a flat's block.
 void image_from_indices(int width, int height, const std::vector<std::uint8_t>& pixels, bool picture,
                         BandedImage& image) {
@@ -51,30 +51,55 @@ void image_from_indices(int width, int height, const std::vector<std::uint8_t>& 
 
 }  // namespace
 
+namespace {
+
+// Writes the converted data to the raw entry file (padded to four bytes) and
+// reports it; the message of a refusal otherwise.
+bool finish_conversion(const PcxConversion& result, ReplacingFile& output, Console& console) {
+    if (!result.converted) {
+        console.print("Can't convert PCX file. (%s)\n", result.why.c_str());
+        return false;
+    }
+    output.out().write(result.data.data(), result.data.size());
+    const std::int64_t length = pad_to_four(output.out(), static_cast<std::int64_t>(result.data.size()));
+    output.commit();
+    console.print("%sWrote %ld bytes.\n", nearest_colour_note(result.nearest_pixels).c_str(), static_cast<long>(length));
+    return true;
+}
+
+}  // namespace
+
+PcxConversion convert_pcx(const std::vector<std::uint8_t>& pcx, const std::optional<PictureOffsets>& offsets,
+                          RunPalette& palette) {
+    PcxConversion result;
+    BandedImage image;
+    PcxIndices indices;
+    {
+        PcxImage decoded;
+        if (!decode_pcx(pcx, offsets ? PcxLayout::Picture : PcxLayout::Flat, decoded, result.why) ||
+            !pcx_palette_indices(decoded, palette, indices, result.why))
+            return result;
+        image_from_indices(decoded.width, decoded.height, indices.pixels, offsets.has_value(), image);
+    }
+    result.data = offsets ? encode_picture(image, *offsets) : encode_flat(image);
+    result.nearest_pixels = indices.nearest_pixels;
+    result.converted = true;
+    return result;
+}
+
 bool import_pcx(const ConvertibleName& name, const DirectoryListing& listing, RunPalette& palette, Console& console) {
     const std::optional<PictureOffsets> offsets = read_picture_header(name.base, listing);
     ConversionFiles files = open_conversion_files(name, console, "Can't convert.");
+    const PcxConversion result = convert_pcx(read_pcx_file(files.input), offsets, palette);
+    return finish_conversion(result, files.output, console);
+}
 
-    BandedImage image;
-    PcxIndices indices;
-    std::string why;
-    {
-        PcxImage decoded;
-        const std::vector<std::uint8_t> pcx = read_whole(files.input);
-        if (!decode_pcx(pcx, offsets ? PcxLayout::Picture : PcxLayout::Flat, decoded, why) ||
-            !pcx_palette_indices(decoded, palette, indices, why)) {
-            console.print("Can't convert PCX file. (%s)\n", why.c_str());
-            return false;
-        }
-        image_from_indices(decoded.width, decoded.height, indices.pixels, offsets.has_value(), image);
-    }
-    const std::vector<std::uint8_t> data = offsets ? encode_picture(image, *offsets) : encode_flat(image);
-    image.release();
-    files.output.out().write(data.data(), data.size());
-    const std::int64_t length = pad_to_four(files.output.out(), static_cast<std::int64_t>(data.size()));
-    files.output.commit();
-    console.print("%sWrote %ld bytes.\n", nearest_colour_note(indices.nearest_pixels).c_str(), static_cast<long>(length));
-    return true;
+bool import_prepared_pcx(const ConvertibleName& name, Console& console,
+                         const std::function<PcxConversion()>& conversion) {
+    console.begin_result_line("Converting %s... ", name.found.c_str());
+    auto output = ReplacingFile::create(raw_entry_name(name.base));
+    if (!output) throw Failure("Can't convert.");
+    return finish_conversion(conversion(), *output, console);
 }
 
 }  // namespace wad::rawgen

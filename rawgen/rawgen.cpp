@@ -7,6 +7,7 @@
 #include "common/console_run.h"
 #include "common/failure.h"
 #include "common/platform.h"
+#include "rawgen/conversion_pipeline.h"
 #include "rawgen/convertible_name.h"
 #include "rawgen/map_import.h"
 #include "rawgen/pcx_import.h"
@@ -26,12 +27,19 @@ bool confirmed(Console& console) {
     return answer && !answer->empty() && ((*answer)[0] == 'Y' || (*answer)[0] == 'y');
 }
 
-bool convert(const ConvertibleName& name, const DirectoryListing& listing, RunPalette& palette, Console& console) {
+bool convert(const ConvertibleName& name, const DirectoryListing& listing, RunPalette& palette, Console& console,
+             ConversionPipeline* pipeline, std::size_t index) {
     switch (name.kind) {
-        case InputKind::Pcx: return import_pcx(name, listing, palette, console);
+        case InputKind::Pcx:
+            if (pipeline && pipeline->prepared(index))
+                return import_prepared_pcx(name, console, [pipeline] { return pipeline->take_pcx(); });
+            return import_pcx(name, listing, palette, console);
         case InputKind::Png: return import_png(name, listing, palette, console);
         case InputKind::Wav: return import_wav(name, console);
-        case InputKind::Map: return import_map(name, console);
+        case InputKind::Map:
+            if (pipeline && pipeline->prepared(index))
+                return import_prepared_map(name, console, [pipeline] { return pipeline->take_map(); });
+            return import_map(name, console);
         case InputKind::Mus: return import_mus(name, console);
     }
     return false;
@@ -41,9 +49,9 @@ bool convert(const ConvertibleName& name, const DirectoryListing& listing, RunPa
 // cannot be created or written, a line cannot be scanned) ends that file's
 // conversion, which writes nothing; the walk goes on with the next file.
 bool convert_one(const ConvertibleName& name, const DirectoryListing& listing, RunPalette& palette,
-                 Console& console) {
+                 Console& console, ConversionPipeline* pipeline, std::size_t index) {
     try {
-        return convert(name, listing, palette, console);
+        return convert(name, listing, palette, console, pipeline, index);
     } catch (const Failure& failure) {
         print_failure(console, failure, false);
         return false;
@@ -59,11 +67,15 @@ int convert_directory(Console& console) {
     if (!found) throw Failure("Can't read the directory.");
     const DirectoryListing& listing = *found;
     RunPalette palette;
-    for (const auto& entry : listing) {
+    const auto pipeline = ConversionPipeline::for_run(listing);
+    for (std::size_t index = 0; index < listing.size(); ++index) {
+        const auto& entry = listing[index];
         // A subdirectory named like a convertible file is no input: passed over.
         if (entry.is_directory) continue;
         const auto name = convertible_name(entry.name);
-        if (name && !convert_one(*name, listing, palette, console)) all_converted = false;
+        if (!name) continue;
+        if (pipeline) pipeline->look_ahead(index);
+        if (!convert_one(*name, listing, palette, console, pipeline.get(), index)) all_converted = false;
     }
     return all_converted ? 0 : 1;
 }

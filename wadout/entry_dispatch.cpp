@@ -16,7 +16,7 @@ void dispatch_entry(const EntryExport& entry, const Sections& sections) {
     if (!entry.settings.convert) return export_raw(entry);
     if (sections.flat) return export_flat(entry);
     if (sections.patch || sections.sprite) {
-        if (const auto picture = picture_test(entry.archive, entry.record)) return export_picture(entry, *picture);
+        if (const auto picture = picture_test(entry)) return export_picture(entry, *picture);
         return export_raw(entry);
     }
     if (begins_with(entry.entry_name, "DS")) {
@@ -24,7 +24,7 @@ void dispatch_entry(const EntryExport& entry, const Sections& sections) {
             return export_sound(entry, *sound);
     }
     if (begins_with(entry.entry_name, "D_")) return export_music(entry);
-    if (const auto picture = picture_test(entry.archive, entry.record)) return export_picture(entry, *picture);
+    if (const auto picture = picture_test(entry)) return export_picture(entry, *picture);
     export_raw(entry);
 }
 

@@ -16,6 +16,8 @@
 
 namespace wad::wadout {
 
+class ExportPipeline;
+
 struct EntryExport {
     InputFile& archive;  // positioned by the walk at the entry's first data byte
     const WadEntry& record;
@@ -24,6 +26,8 @@ struct EntryExport {
     Console& console;
     RunOutputs& outputs;
     PaletteFile& palette_file;  // the run's palette, read once
+    ExportPipeline* pipeline = nullptr;  // images prepared ahead of the walk, when the run has them
+    std::int32_t index = -1;             // the entry's place in the directory
 };
 
 struct OutputName {

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "common/console_run.h"
@@ -13,6 +11,8 @@
 #include "common/map_format.h"
 #include "common/wad_directory.h"
 #include "wadout/entry_dispatch.h"
+#include "wadout/entry_selection.h"
+#include "wadout/export_pipeline.h"
 #include "wadout/map_export.h"
 
 namespace wad::wadout {
@@ -26,12 +26,14 @@ struct MapMarker {
 
 class EntryWalk {
 public:
-    EntryWalk(InputFile& archive, const ExportSettings& settings, Console& console, RunOutputs& outputs)
+    EntryWalk(InputFile& archive, const ExportSettings& settings, Console& console, RunOutputs& outputs,
+              ExportPipeline* pipeline)
         : archive_(archive),
           settings_(settings),
           console_(console),
           outputs_(outputs),
-          batch_(settings.batch_names.begin(), settings.batch_names.end()) {}
+          selection_(settings),
+          pipeline_(pipeline) {}
 
     // Runs the walk; true when something was exported or a map was begun.
     bool run(const WadHeader& header);
@@ -47,13 +49,12 @@ private:
     void begin_map(const WadEntry& things);
     void check_map_sections(const WadEntry& things);
     void report(const Failure& refusal);
-    bool switch_section(const std::string& name);
-    bool selected_as_map(const std::string& name) const;
-    bool selected(const std::string& name) const;
-    bool in_batch(const std::string& name) const { return batch_.count(name) != 0; }
+    bool switch_section(const std::string& name) { return wadout::switch_section(sections_, name); }
+    bool selected_as_map(const std::string& name) const { return selection_.selected_as_map(name); }
+    bool selected(const std::string& name) const { return selection_.selected(name, sections_); }
     // Without -m and without a batch list the walk ends at the first find.
     bool single_find_done() const { return found_ && !settings_.match && !settings_.batch_run; }
-    void export_entry(const WadEntry& entry, const std::string& name);
+    void export_entry(const WadEntry& entry, const std::string& name, std::int32_t index);
     std::vector<std::string> trailing_map_entries(const WadEntry& first);
 
     InputFile& archive_;
@@ -62,8 +63,9 @@ private:
     const ExportSettings& settings_;
     Console& console_;
     RunOutputs& outputs_;
+    EntrySelection selection_;
     PaletteFile palette_file_;
-    std::unordered_set<std::string> batch_;
+    ExportPipeline* pipeline_;  // nothing when images are made inline
     Sections sections_;
     std::optional<MapMarker> marker_;
     std::optional<MapExport> map_;
@@ -77,6 +79,7 @@ bool EntryWalk::run(const WadHeader& header) {
     walk_ = &walk;
     archive_size_ = archive_.size();
     while (const auto entry = walk.next()) {
+        if (pipeline_) pipeline_->look_ahead(walk.index());
         if (map_ && handle_in_map(*entry) == Step::stop) break;
         if (map_) continue;  // the entry was a section of the open map
         if (passing_over_map_ && pass_over_refused_map(*entry) == Step::stop) break;
@@ -95,7 +98,7 @@ bool EntryWalk::run(const WadHeader& header) {
 // map, and then the walk too unless a batch list is being worked through.
 EntryWalk::Step EntryWalk::handle_in_map(const WadEntry& entry) {
     if (find_map_section(entry.name.text())) {
-        map_->write_section(archive_, entry);
+        map_->write_section(archive_, entry, pipeline_, walk_->index());
         return Step::next;
     }
     map_->finish(trailing_map_entries(entry));
@@ -137,7 +140,7 @@ void EntryWalk::begin_map(const WadEntry& things) {
         passing_over_map_ = true;
         return;
     }
-    map_->write_section(archive_, things);
+    map_->write_section(archive_, things, pipeline_, walk_->index());
 }
 
 // The entries of a Hexen-format map from the one that ended the map on.
@@ -173,60 +176,20 @@ EntryWalk::Step EntryWalk::handle(const WadEntry& entry, std::int32_t index) {
         const bool other_position = !settings_.batch_run && settings_.start_position != 0 &&
                                     entry.position != settings_.start_position;
         if (other_position) return Step::next;
-        export_entry(entry, name);
+        export_entry(entry, name, index);
     }
     return single_find_done() ? Step::stop : Step::next;
 }
 
-// Markers by exact name, the IWAD's and those PWADs use (as Boom-compatible
-// engines and other WAD tools write them): P_START or PP_START opens the
-// patch section, P_END or PP_END closes it; F_/FF_ flats; S_/SS_ sprites.
-// Any opening marker opens and any closing marker closes, so FF_START ...
-// F_END (as DeuTex writes it) is a flat section.
-bool EntryWalk::switch_section(const std::string& name) {
-    struct Marker {
-        std::string_view name;
-        bool Sections::*section;
-        bool opens;
-    };
-    static constexpr Marker kMarkers[] = {
-        {"P_START", &Sections::patch, true},   {"PP_START", &Sections::patch, true},
-        {"P_END", &Sections::patch, false},    {"PP_END", &Sections::patch, false},
-        {"F_START", &Sections::flat, true},    {"FF_START", &Sections::flat, true},
-        {"F_END", &Sections::flat, false},     {"FF_END", &Sections::flat, false},
-        {"S_START", &Sections::sprite, true},  {"SS_START", &Sections::sprite, true},
-        {"S_END", &Sections::sprite, false},   {"SS_END", &Sections::sprite, false},
-    };
-    for (const Marker& marker : kMarkers) {
-        if (name != marker.name) continue;
-        sections_.*marker.section = marker.opens;
-        return true;
-    }
-    return false;
-}
-
-bool EntryWalk::selected_as_map(const std::string& name) const {
-    if (settings_.batch_run) return in_batch(name);
-    return !settings_.match && name == settings_.entry_argument;
-}
-
-bool EntryWalk::selected(const std::string& name) const {
-    const std::string& argument = settings_.entry_argument;
-    if (!settings_.match && name == argument) return true;
-    if (settings_.match && name.compare(0, argument.size(), argument) == 0) return true;
-    if ((argument == "F_" && sections_.flat) || (argument == "P_" && sections_.patch) ||
-        (argument == "S_" && sections_.sprite))
-        return true;
-    return settings_.batch_run && in_batch(name);
-}
-
-void EntryWalk::export_entry(const WadEntry& entry, const std::string& name) {
+void EntryWalk::export_entry(const WadEntry& entry, const std::string& name, std::int32_t index) {
     found_ = true;
     // What the output needs is checked before any file of it is created.
     if (const auto damage = entry_damage(entry, archive_size_, settings_.wad_file)) throw Failure(*damage);
     archive_.seek(entry.position);
     try {
-        dispatch_entry(EntryExport{archive_, entry, name, settings_, console_, outputs_, palette_file_}, sections_);
+        dispatch_entry(
+            EntryExport{archive_, entry, name, settings_, console_, outputs_, palette_file_, pipeline_, index},
+            sections_);
     } catch (const Failure& failure) {
         if (!failure.is_refusal()) throw;
         report(failure);  // the walk goes on with the next entry
@@ -238,7 +201,8 @@ void EntryWalk::export_entry(const WadEntry& entry, const std::string& name) {
 void export_entries(InputFile& archive, const WadHeader& header, const ExportSettings& settings,
                     Console& console, RunOutputs& outputs) {
     if (settings.entry_argument.empty()) throw Failure::unless_quiet("You must specify a full/partial WAD entry.");
-    EntryWalk walk(archive, settings, console, outputs);
+    const auto pipeline = ExportPipeline::for_run(archive, header, settings);
+    EntryWalk walk(archive, settings, console, outputs, pipeline.get());
     if (!walk.run(header))
         throw Failure::unless_quiet(format_text("Can't locate entry %s", settings.entry_argument.c_str()));
     // Each refusal was reported where it happened.

@@ -6,6 +6,7 @@
 
 #include "common/failure.h"
 #include "wadout/entry_export.h"
+#include "wadout/export_pipeline.h"
 #include "wadout/map_records.h"
 
 namespace wad::wadout {
@@ -32,12 +33,17 @@ MapExport::MapExport(const std::string& marker_name, const ExportSettings& setti
                      RunOutputs& outputs)
     : file_(create_map_file(map_file_name(marker_name), marker_name, outputs)), settings_(settings), console_(console) {}
 
-void MapExport::write_section(InputFile& archive, const WadEntry& entry) {
+void MapExport::write_section(InputFile& archive, const WadEntry& entry, ExportPipeline* pipeline,
+                              std::int32_t index) {
     const std::string name = entry.name.text();
     archive.seek(entry.position);
     const MapSectionFormat* section = find_map_section(name);
     if (!section) return;
-    if (!write_map_section(*section, archive, entry.size, file_)) {
+    std::optional<PreparedOutput> prepared;
+    if (pipeline) prepared = pipeline->take(index, PreparedKind::map_section);
+    if (prepared) {
+        file_.write_text(prepared->map_text);
+    } else if (!write_map_section(*section, archive, entry.size, file_)) {
         file_.close();
         throw Failure(past_end_message(name, settings_));
     }

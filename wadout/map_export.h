@@ -2,6 +2,7 @@
 // directory order, ended by the "[END]" line.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "wadout/run_outputs.h"
 
 namespace wad::wadout {
+
+class ExportPipeline;
 
 class MapExport {
 public:
@@ -27,7 +30,10 @@ public:
     // the archive ends inside one all the same (it shrank meanwhile), the
     // whole records that were there are written, the file is closed without
     // "[END]" and the run fails naming the entry.
-    void write_section(InputFile& archive, const WadEntry& entry);
+    // The text made ahead by the run's pipeline, for the entry at this index
+    // of the directory, is written where there is one.
+    void write_section(InputFile& archive, const WadEntry& entry, ExportPipeline* pipeline = nullptr,
+                       std::int32_t index = -1);
 
     // Writes "[END]", closes the file and reports it, naming on a line of
     // its own the entries after the map that the text map does not hold.

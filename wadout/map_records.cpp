@@ -18,10 +18,12 @@ constexpr std::size_t kReadBlock = 1 << 15;  // bytes of an entry read at a time
 // The longest record line (NODES) has 124 characters; room for it and CR LF.
 constexpr std::size_t kLineRoom = 256;
 
-// Collects text lines and writes them to the file in blocks.
+// Collects text lines and writes them to the file (an OutputFile, or
+// MapText in memory) in blocks.
+template <typename Out>
 class LineSink {
 public:
-    explicit LineSink(OutputFile& out)
+    explicit LineSink(Out& out)
         : out_(out), text_(std::make_unique_for_overwrite<char[]>(kTextBlock + kLineRoom)) {}
     ~LineSink() { flush(); }
 
@@ -48,7 +50,7 @@ public:
     }
 
 private:
-    OutputFile& out_;
+    Out& out_;
     std::unique_ptr<char[]> text_;  // left uninitialised: lines fill it
     std::size_t size_ = 0;
 };
@@ -114,8 +116,8 @@ void record_line(const MapSectionFormat& section, const std::uint8_t* record, Li
 
 // Reads `count` bytes in blocks of a multiple of `unit` bytes and hands each
 // block to `use`; returns false when the archive ended first.
-template <typename Use>
-bool read_blocks(InputFile& archive, std::int64_t count, std::size_t unit, Use&& use) {
+template <typename Archive, typename Use>
+bool read_blocks(Archive& archive, std::int64_t count, std::size_t unit, Use&& use) {
     const std::size_t block_size = std::max<std::size_t>(unit, kReadBlock / unit * unit);
     std::vector<std::uint8_t> block(block_size);
     while (count > 0) {
@@ -129,7 +131,8 @@ bool read_blocks(InputFile& archive, std::int64_t count, std::size_t unit, Use&&
 }
 
 // The section's size is a whole number of records.
-bool write_records(const MapSectionFormat& section, InputFile& archive, std::int32_t size, LineSink& sink) {
+template <typename Archive, typename Out>
+bool write_records(const MapSectionFormat& section, Archive& archive, std::int32_t size, LineSink<Out>& sink) {
     const std::size_t record = section.record_size;
     return read_blocks(archive, size, record, [&](const std::uint8_t* bytes, std::size_t count) {
         for (std::size_t at = 0; at + record <= count; at += record) {
@@ -140,16 +143,16 @@ bool write_records(const MapSectionFormat& section, InputFile& archive, std::int
     });
 }
 
-bool write_hex(InputFile& archive, std::int32_t size, LineSink& sink) {
+template <typename Archive, typename Out>
+bool write_hex(Archive& archive, std::int32_t size, LineSink<Out>& sink) {
     // Blocks hold whole lines, so only the very last line can be partial.
     return read_blocks(archive, size, kHexBytesPerLine,
                        [&](const std::uint8_t* bytes, std::size_t count) { sink.append(hex_lines(bytes, count)); });
 }
 
-}  // namespace
-
-bool write_map_section(const MapSectionFormat& section, InputFile& archive, std::int32_t size, OutputFile& out) {
-    LineSink sink(out);
+template <typename Archive, typename Out>
+bool write_section(const MapSectionFormat& section, Archive& archive, std::int32_t size, Out& out) {
+    LineSink<Out> sink(out);
     // A size that is no whole number of records (extended nodes, another
     // map format) would lose its tail as records: all of it goes as hex.
     if (size > 0 && !section.hex_lines() && size % static_cast<std::int32_t>(section.record_size) != 0) {
@@ -159,6 +162,47 @@ bool write_map_section(const MapSectionFormat& section, InputFile& archive, std:
     sink.line(std::string(section.header_line));
     if (size <= 0) return true;
     return section.hex_lines() ? write_hex(archive, size, sink) : write_records(section, archive, size, sink);
+}
+
+// An entry's bytes held in memory, read as the archive is.
+class EntryBytes {
+public:
+    explicit EntryBytes(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+    std::size_t read(void* into, std::size_t count) {
+        const std::size_t got = std::min(count, bytes_.size() - at_);
+        std::copy_n(bytes_.data() + at_, got, static_cast<std::uint8_t*>(into));
+        at_ += got;
+        return got;
+    }
+
+private:
+    const std::vector<std::uint8_t>& bytes_;
+    std::size_t at_ = 0;
+};
+
+// The text in memory, written as an OutputFile is.
+class MapText {
+public:
+    explicit MapText(std::string& text) : text_(text) {}
+    void write(const void* data, std::size_t count) { text_.append(static_cast<const char*>(data), count); }
+    void write_text(const std::string& text) { text_ += text; }
+
+private:
+    std::string& text_;
+};
+
+}  // namespace
+
+bool write_map_section(const MapSectionFormat& section, InputFile& archive, std::int32_t size, OutputFile& out) {
+    return write_section(section, archive, size, out);
+}
+
+std::string map_section_text(const MapSectionFormat& section, const std::vector<std::uint8_t>& entry) {
+    std::string text;
+    EntryBytes bytes(entry);
+    MapText out(text);
+    write_section(section, bytes, static_cast<std::int32_t>(entry.size()), out);
+    return text;
 }
 
 }  // namespace wad::wadout

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "common/files.h"
 #include "common/map_format.h"
@@ -16,5 +18,8 @@ namespace wad::wadout {
 // Returns false when the archive ended before the entry did (the lines of
 // what was there are written).
 bool write_map_section(const MapSectionFormat& section, InputFile& archive, std::int32_t size, OutputFile& out);
+
+// The same section's text for an entry's bytes held whole in memory.
+std::string map_section_text(const MapSectionFormat& section, const std::vector<std::uint8_t>& entry);
 
 }  // namespace wad::wadout

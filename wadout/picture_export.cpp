@@ -18,16 +18,21 @@ namespace {
 // The one-line picture header file beside the image: width, height, offsets.
 void write_picture_header_file(const EntryExport& entry, const std::string& path, const FoundPicture& picture) {
     OutputFile file = create_output(entry, path);
-    const PictureSize size{static_cast<std::int16_t>(picture.image.width()),
-                           static_cast<std::int16_t>(picture.image.height())};
+    const PictureSize size = picture.prepared ? PictureSize{picture.prepared->width, picture.prepared->height}
+                                              : PictureSize{static_cast<std::int16_t>(picture.image.width()),
+                                                            static_cast<std::int16_t>(picture.image.height())};
     file.write_text(picture_header_line(size, picture.offsets));
     file.close();
 }
 
-// Writes and closes the created image file, then reports its size.
+// Writes and closes the created image file, then reports its size. An image
+// file prepared with this palette is written as it is; else the image is
+// encoded here.
 void write_image(const EntryExport& entry, OutputFile& file, const BandedImage& image, const Palette& palette,
-                 std::optional<PictureOffsets> offsets) {
-    const std::vector<std::uint8_t> bytes = encode_image_file(entry.settings, image, palette, offsets);
+                 std::optional<PictureOffsets> offsets, const std::optional<PreparedOutput>& prepared) {
+    std::vector<std::uint8_t> encoded;
+    if (!prepared || prepared->palette != palette) encoded = encode_image_file(entry.settings, image, palette, offsets);
+    const std::vector<std::uint8_t>& bytes = encoded.empty() && prepared ? prepared->image_file : encoded;
     file.write(bytes.data(), bytes.size());
     file.close();
     const auto written = static_cast<std::int32_t>(bytes.size());
@@ -54,6 +59,20 @@ std::optional<FoundPicture> picture_test(InputFile& archive, const WadEntry& rec
     return found;
 }
 
+std::optional<FoundPicture> picture_test(const EntryExport& entry) {
+    if (entry.pipeline) {
+        if (auto prepared = entry.pipeline->take(entry.index, PreparedKind::picture)) {
+            if (prepared->decode != PictureDecode::decoded) return std::nullopt;
+            FoundPicture found;
+            found.whole = true;
+            found.offsets = prepared->offsets;
+            found.prepared = std::move(prepared);
+            return found;
+        }
+    }
+    return picture_test(entry.archive, entry.record);
+}
+
 void export_picture(const EntryExport& entry, const FoundPicture& picture) {
     const OutputName name = name_output(entry);
     const Palette& palette = entry.palette_file.palette();
@@ -65,12 +84,27 @@ void export_picture(const EntryExport& entry, const FoundPicture& picture) {
     // that one cannot be created, the empty image file stays.
     OutputFile image_file = create_output(entry, image_file_name(entry.settings, name.base));
     write_picture_header_file(entry, name.base + ".dgh", picture);
-    write_image(entry, image_file, picture.image, palette, picture.offsets);
+    if (picture.prepared && picture.prepared->palette != palette) {
+        // Prepared with another palette: the picture is decoded again here.
+        const auto again = picture_test(entry.archive, entry.record);
+        if (!again) throw Failure(past_end_message(entry));
+        write_image(entry, image_file, again->image, palette, again->offsets, std::nullopt);
+        return;
+    }
+    write_image(entry, image_file, picture.image, palette, picture.offsets, picture.prepared);
 }
 
 void export_flat(const EntryExport& entry) {
     const OutputName name = name_output(entry);
     const Palette& palette = entry.palette_file.palette();
+    std::optional<PreparedOutput> prepared;
+    if (entry.pipeline) prepared = entry.pipeline->take(entry.index, PreparedKind::flat);
+    if (prepared && prepared->palette == palette) {
+        // Its 4096 bytes were read and encoded ahead of the walk.
+        OutputFile image_file = create_output(entry, image_file_name(entry.settings, name.base));
+        write_image(entry, image_file, BandedImage{}, palette, std::nullopt, prepared);
+        return;
+    }
     // Always 4096 bytes, whatever the entry's size: a shorter flat takes the
     // bytes that follow it in the archive; the archive's end fails the entry.
     std::uint8_t bytes[kFlatSize];
@@ -79,7 +113,7 @@ void export_flat(const EntryExport& entry) {
     BandedImage image;
     decode_flat(bytes, image);
     OutputFile image_file = create_output(entry, image_file_name(entry.settings, name.base));
-    write_image(entry, image_file, image, palette, std::nullopt);
+    write_image(entry, image_file, image, palette, std::nullopt, std::nullopt);
 }
 
 }  // namespace wad::wadout

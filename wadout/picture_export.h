@@ -7,6 +7,7 @@
 #include "common/banded_image.h"
 #include "common/doom_picture.h"
 #include "wadout/entry_export.h"
+#include "wadout/export_pipeline.h"
 
 namespace wad::wadout {
 
@@ -15,7 +16,8 @@ namespace wad::wadout {
 struct FoundPicture {
     bool whole = false;
     PictureOffsets offsets;
-    BandedImage image;
+    BandedImage image;                      // empty when the image was prepared
+    std::optional<PreparedOutput> prepared;  // the image file made ahead of the walk
 };
 
 // The picture test on the entry at its position in the archive: nothing when
@@ -24,6 +26,9 @@ struct FoundPicture {
 // lie inside the entry's size), else the picture decoded as far as the
 // archive holds it.
 std::optional<FoundPicture> picture_test(InputFile& archive, const WadEntry& record);
+// The same for the entry being exported, answered by the image prepared for
+// it when the run's pipeline made one.
+std::optional<FoundPicture> picture_test(const EntryExport& entry);
 
 // Writes a found picture (NAME.PCX or NAME.PNG, and NAME.dgh). The palette file is read
 // before any file is created; a missing or short palette, or a picture cut

@@ -1,0 +1,121 @@
+#include "rawgen/conversion_pipeline.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "common/failure.h"
+#include "common/files.h"
+#include "rawgen/picture_header_file.h"
+
+namespace wad::rawgen {
+
+namespace {
+
+constexpr unsigned kMaxWorkers = 2;
+// Conversions held at once, and the bytes of the files read for them (a
+// larger file is converted by the walk itself): with their raw entry data
+// a few megabytes in all.
+constexpr std::size_t kHeldJobs = 12;
+constexpr std::int64_t kMaxPreparedFile = 1024 * 1024;
+constexpr std::size_t kMaxPlannedBytes = 2048 * 1024;
+// How far ahead of the walk the listing is followed.
+constexpr std::size_t kReach = 256;
+
+}  // namespace
+
+std::unique_ptr<ConversionPipeline> ConversionPipeline::for_run(const DirectoryListing& listing) {
+    const bool links = std::any_of(listing.begin(), listing.end(),
+                                   [](const platform::DirectoryEntry& entry) { return entry.may_be_link; });
+    if (links) return nullptr;
+    const unsigned workers = pipeline_workers(kMaxWorkers);
+    if (workers == 0) return nullptr;
+    return std::make_unique<ConversionPipeline>(listing, workers);
+}
+
+ConversionPipeline::ConversionPipeline(const DirectoryListing& listing, unsigned workers)
+    : listing_(listing), workers_(workers, kHeldJobs) {
+    Palette palette;
+    palette_read_ = palette_.read(palette) == PaletteRead::Read;
+}
+
+void ConversionPipeline::look_ahead(std::size_t walk_index) {
+    while (!planned_.empty() && planned_.front().index < walk_index) drop_front();
+    workers_.discard_before(planned_.empty() ? workers_.next_ticket() : planned_.front().ticket);
+    next_index_ = std::max(next_index_, walk_index + 1);
+    // Topped up half the room at a time, so the workers are woken once per batch.
+    if (workers_.held() > workers_.capacity() / 2) return;
+    bool submitted = false;
+    while (next_index_ < listing_.size() && next_index_ <= walk_index + kReach) {
+        const Plan planned = plan(next_index_);
+        if (planned == Plan::no_room) break;
+        submitted = submitted || planned == Plan::submitted;
+        ++next_index_;
+    }
+    if (submitted) workers_.wake();
+}
+
+void ConversionPipeline::drop_front() {
+    planned_bytes_ -= planned_.front().bytes;
+    planned_.pop_front();
+}
+
+ConversionPipeline::Conversion ConversionPipeline::take() {
+    const auto ticket = planned_.front().ticket;
+    drop_front();
+    return workers_.take(ticket);
+}
+
+PcxConversion ConversionPipeline::take_pcx() { return std::get<PcxConversion>(take()); }
+PreparedMap ConversionPipeline::take_map() { return std::get<PreparedMap>(take()); }
+
+// Reads a PCX file and its picture header file, or a map text, as the
+// converter would; any trouble (a header line that does not scan, a file
+// that cannot be opened, one too large) leaves the file to the walk, which
+// meets it in order.
+ConversionPipeline::Plan ConversionPipeline::plan(std::size_t index) {
+    const platform::DirectoryEntry& entry = listing_[index];
+    if (entry.is_directory) return Plan::skipped;
+    auto name = convertible_name(entry.name);
+    if (!name || (name->kind != InputKind::Pcx && name->kind != InputKind::Map)) return Plan::skipped;
+    // Without the palette file an image may need it: such images are left to
+    // the walk, which looks for the file each time as it always does.
+    if (name->kind == InputKind::Pcx && !palette_read_) return Plan::skipped;
+    // Only this thread submits, so the room seen here is still there below.
+    if (workers_.held() >= workers_.capacity()) return Plan::no_room;
+    std::optional<PictureOffsets> offsets;
+    if (name->kind == InputKind::Pcx) {
+        try {
+            offsets = read_picture_header(name->base, listing_);
+        } catch (const Failure&) {
+            return Plan::skipped;
+        }
+    }
+    auto input = InputFile::open(name->found);
+    if (!input) return Plan::skipped;
+    const std::int64_t size = input->size();
+    if (size > kMaxPreparedFile) return Plan::skipped;
+    if (planned_bytes_ + static_cast<std::size_t>(std::max<std::int64_t>(size, 0)) > kMaxPlannedBytes)
+        return Plan::no_room;
+    std::vector<std::uint8_t> bytes = read_pcx_file(*input);  // any file, read whole
+    if (static_cast<std::int64_t>(bytes.size()) > kMaxPreparedFile) return Plan::skipped;
+    const std::size_t read = bytes.size();
+    std::optional<OrderedPipeline<Conversion>::Ticket> ticket;
+    if (name->kind == InputKind::Pcx) {
+        // Each job has its own copy of the palette read, which reads no file.
+        ticket = workers_.submit([bytes = std::move(bytes), offsets, palette = palette_]() mutable -> Conversion {
+            return convert_pcx(bytes, offsets, palette);
+        });
+    } else {
+        ticket = workers_.submit([bytes = std::move(bytes), name = std::move(*name)]() -> Conversion {
+            return prepare_map(name, bytes);
+        });
+    }
+    if (!ticket) return Plan::no_room;
+    planned_.push_back(Planned{index, *ticket, read});
+    planned_bytes_ += read;
+    return Plan::submitted;
+}
+
+}  // namespace wad::rawgen

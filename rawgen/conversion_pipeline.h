@@ -1,0 +1,68 @@
+// The PCX and MAP conversions of a rawgen run, made on other cores ahead of
+// the walk. A few files ahead of the walk, the walk's thread reads each PCX
+// file (and its picture header file) or map text and hands the bytes to a
+// worker, which converts them in memory. The walk then prints, creates and writes
+// everything in its own order, taking the conversion when its turn comes;
+// a file that could not be read ahead is converted inline, as without the
+// pipeline, so every failure is met and reported where it always is.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <variant>
+
+#include "common/ordered_pipeline.h"
+#include "rawgen/convertible_name.h"
+#include "rawgen/map_import.h"
+#include "rawgen/run_palette.h"
+#include "rawgen/pcx_import.h"
+
+namespace wad::rawgen {
+
+class ConversionPipeline {
+public:
+    // A pipeline for the walk over this listing, or nothing on a single
+    // core, or when the directory holds links (a link could lead a later
+    // input to a raw entry file the walk writes before it, which must then
+    // be read as the walk left it).
+    static std::unique_ptr<ConversionPipeline> for_run(const DirectoryListing& listing);
+
+    ConversionPipeline(const DirectoryListing& listing, unsigned workers);
+
+    // The walk has reached the listing's entry of this index: conversions
+    // before it are dropped and files after it are read ahead while there is
+    // room.
+    void look_ahead(std::size_t walk_index);
+
+    // True when the file at this index was read ahead.
+    bool prepared(std::size_t index) const { return !planned_.empty() && planned_.front().index == index; }
+    // Its conversion, once the worker is done (only after prepared(), for a
+    // PCX file and a map text respectively).
+    PcxConversion take_pcx();
+    PreparedMap take_map();
+
+private:
+    using Conversion = std::variant<PcxConversion, PreparedMap>;
+    enum class Plan { skipped, submitted, no_room };
+    struct Planned {
+        std::size_t index;
+        OrderedPipeline<Conversion>::Ticket ticket;
+        std::size_t bytes;  // of the file read for it
+    };
+
+    void drop_front();
+    Conversion take();
+
+    Plan plan(std::size_t index);
+
+    const DirectoryListing& listing_;
+    RunPalette palette_;              // read once: the run writes only raw entry files
+    bool palette_read_ = false;       // images are prepared only with the palette read
+    std::size_t next_index_ = 0;      // the next listing entry to plan
+    std::deque<Planned> planned_;
+    std::size_t planned_bytes_ = 0;   // of the files read for the planned conversions
+    OrderedPipeline<Conversion> workers_;  // last: its threads stop before the rest goes
+};
+
+}  // namespace wad::rawgen

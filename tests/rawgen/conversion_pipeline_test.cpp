@@ -1,0 +1,194 @@
+// PCX files converted on worker threads ahead of the walk come out exactly as
+// on one core: the same console text in the same order, the same raw entry
+// files, the same status, also where files in the middle are refused or
+// fail. Each case runs once on every core and once pinned to one core
+// (`taskset -c 0`: no workers), and the two runs are compared.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/rawgen/rawgen_fixtures.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/scratch.h"
+
+namespace {
+
+using namespace rawgen_test;
+namespace fs = std::filesystem;
+
+bool have_taskset() { return fs::exists("/usr/bin/taskset"); }
+
+// A 256-colour palette file in which every entry differs from its neighbours.
+std::string palette_file() {
+    std::string bytes;
+    for (int i = 0; i < 256; ++i) {
+        bytes += static_cast<char>(i);
+        bytes += static_cast<char>(255 - i);
+        bytes += static_cast<char>((i * 7) & 0xFF);
+    }
+    return bytes;
+}
+
+std::vector<std::uint8_t> numbered_pixels(int number, int width, int height) {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>((number * 29 + i * 3 + i / 7) % 256);
+    return pixels;
+}
+
+// The directory every case starts from: many pictures (each with its picture
+// header file) and flats, and the palette file; then the case's changes.
+void fill(const ScratchDir& dir, const std::function<void(const ScratchDir&)>& changes) {
+    dir.write("wadout.pal", palette_file());
+    for (int i = 0; i < 60; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "P%02d", i);
+        const int width = 1 + i % 50;
+        const int height = 1 + (i * 7) % 90;
+        dir.write(std::string(name) + ".PCX", pcx_image(width, height, numbered_pixels(i, width, height)));
+        dir.write(std::string(name) + ".dgh", std::to_string(width) + "," + std::to_string(height) + "," +
+                                                  std::to_string(i) + "," + std::to_string(-i) + "\r\n");
+    }
+    for (int i = 0; i < 30; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "F%02d", i);
+        dir.write(std::string(name) + ".PCX", pcx_image(64, 64, numbered_pixels(i, 64, 64)));
+    }
+    changes(dir);
+}
+
+struct Outcome {
+    RunResult result;
+    std::vector<std::pair<std::string, std::string>> files;  // name, bytes
+};
+
+Outcome convert_with(const std::function<void(const ScratchDir&)>& changes, const std::vector<std::string>& prefix) {
+    ScratchDir dir;
+    fill(dir, changes);
+    RunOptions options;
+    options.prefix = prefix;
+    Outcome outcome{run_rawgen(dir.path(), "Y\n", options), {}};
+    for (const auto& name : dir.names())
+        outcome.files.emplace_back(name, fs::is_directory(dir / name) ? std::string("(directory)") : dir.read(name));
+    return outcome;
+}
+
+// The run on every core against the run on one core; returns the latter.
+// The prefix comes before the program in both.
+Outcome expect_as_on_one_core(const std::function<void(const ScratchDir&)>& changes,
+                              const std::vector<std::string>& prefix = {}) {
+    std::vector<std::string> pinned = {"/usr/bin/taskset", "-c", "0"};
+    pinned.insert(pinned.end(), prefix.begin(), prefix.end());
+    const Outcome one_core = convert_with(changes, pinned);
+    const Outcome all_cores = convert_with(changes, prefix);
+    EXPECT_EQ(all_cores.result.out, one_core.result.out);
+    EXPECT_EQ(all_cores.result.status, one_core.result.status);
+    EXPECT_EQ(all_cores.files.size(), one_core.files.size());
+    for (std::size_t i = 0; i < std::min(all_cores.files.size(), one_core.files.size()); ++i) {
+        EXPECT_EQ(all_cores.files[i].first, one_core.files[i].first);
+        EXPECT_TRUE(all_cores.files[i].second == one_core.files[i].second) << all_cores.files[i].first;
+    }
+    return one_core;
+}
+
+std::string line_of(const std::string& out, const std::string& file) {
+    const auto at = out.find("Converting " + file + "... ");
+    if (at == std::string::npos) return {};
+    return out.substr(at, out.find('\n', at) - at + 1);
+}
+
+}  // namespace
+
+// Ninety files, far more than the pipeline holds at once, so its queue wraps
+// many times.
+TEST(ConversionPipeline, ManyFilesInSortedOrderAsOnOneCore) {
+    if (!have_taskset()) GTEST_SKIP() << "taskset (util-linux) is not installed";
+    const Outcome outcome = expect_as_on_one_core([](const ScratchDir&) {});
+    EXPECT_EQ(outcome.result.status, 0) << outcome.result.out;
+    EXPECT_EQ(outcome.result.out.substr(0, kStart.size()), kStart);
+    const auto lines = [](const std::string& text) { return std::count(text.begin(), text.end(), '\n'); };
+    EXPECT_EQ(lines(outcome.result.out), lines(kStart) + 90);
+    EXPECT_LT(outcome.result.out.find("Converting F29.PCX"), outcome.result.out.find("Converting P00.PCX"));
+}
+
+// Among the pictures: a file that is no PCX image (refused by the decoder),
+// a picture header file that does not scan, a raw entry file that cannot be
+// replaced (a directory of that name) and an image that needs a colour the
+// palette lacks. Each message stands in its place, every other file is
+// converted, and the status is 1.
+TEST(ConversionPipeline, FailuresInTheMiddleKeepTheirPlace) {
+    if (!have_taskset()) GTEST_SKIP() << "taskset (util-linux) is not installed";
+    const Outcome outcome = expect_as_on_one_core([](const ScratchDir& dir) {
+        dir.write("P03.PCX", "not a PCX image at all");
+        dir.write("P05.dgh", "five by five\r\n");
+        fs::create_directory(dir / "P07.DRI");
+        dir.write("P09.PCX", pcx_image(4, 4, std::vector<std::uint8_t>(16, 3)).substr(0, 200));
+    });
+    const std::string& out = outcome.result.out;
+    EXPECT_EQ(outcome.result.status, 1);
+    EXPECT_TRUE(line_of(out, "P03.PCX").starts_with("Converting P03.PCX... Can't convert PCX file. (")) << out;
+    EXPECT_EQ(line_of(out, "P07.PCX"), "Converting P07.PCX... Can't convert.\n");
+    EXPECT_EQ(line_of(out, "P05.PCX"), "");  // the header's scanning error comes first
+    EXPECT_NE(out.find("P05.dgh"), std::string::npos);
+    EXPECT_NE(line_of(out, "P59.PCX").find("Wrote "), std::string::npos) << out;
+}
+
+// Map texts read ahead and converted in memory, among PCX files: sections in
+// any order, a byte-order mark, lines read in pieces of 499 characters or cut
+// by a NUL, texts that end early or hold a line that is no header, scanning
+// errors early and after more than one buffer of records. Every section line,
+// message and raw entry file as on one core.
+TEST(ConversionPipeline, MapTextsAsOnOneCore) {
+    if (!have_taskset()) GTEST_SKIP() << "taskset (util-linux) is not installed";
+    std::string vertexes = "[VERTEXES] FORMAT: X, Y\r\n";
+    for (int i = 0; i < 30000; ++i) vertexes += std::to_string(i % 4000 - 2000) + ", " + std::to_string(i / 7) + "\r\n";
+    std::string things = "[THINGS] FORMAT: X, Y, ANGLE, TYPE, ATTRIBUTES\r\n";
+    for (int i = 0; i < 500; ++i) things += "   -32,     64,     90,     " + std::to_string(i) + ", 0000000000000111\r\n";
+    const std::vector<std::string> texts = {
+        things + vertexes + "[END]\r\n",
+        "[THINGS]\r\n1,2,3\r\n[END]\r\n",
+        "[VERTEXES]\r\n1,2\r\n\r\n[SECTORS]\r\n0,0,A,B,1,2\n[END]\r\n",
+        "[VERTEXES]\r\n" + std::string(600, '7') + "\r\n1\r\n[END]\r\n",
+        "[VERTEXES]\r\n" + std::string("1,2\0x\r\n", 7) + "1\n[END]\r\n",
+        "",
+        vertexes,
+        "\xEF\xBB\xBF[VERTEXES]\r\n1,2\r\n[END]\r\n",
+        "junk\r\n[END]\r\n",
+        "[VERTEXES]\r\n1," + std::string(497, ' ') + "2\r\n[END]\r\n",
+        vertexes + things + "1,2,3\r\n[END]\r\n",
+        vertexes + "[END]\r\n",
+    };
+    const Outcome outcome = expect_as_on_one_core([&texts](const ScratchDir& dir) {
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            dir.write((i < 10 ? "M0" : "M1") + std::to_string(i % 10) + ".MAP", texts[i]);
+        }
+    });
+    const std::string& out = outcome.result.out;
+    EXPECT_EQ(outcome.result.status, 1);
+    EXPECT_NE(out.find("Converting M05.MAP... \nMap file M05.MAP ends before [END].\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Converting M11.MAP... \nVERTEXES: 120000 bytes\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Error in scanning data string in M10.MAP, line 30503\n1,2,3\r\n"), std::string::npos) << out;
+}
+
+// A file size limit makes the write of a large map fail after its first
+// section's line: the failure comes after that line, as on one core, and
+// the files after it are converted.
+TEST(ConversionPipeline, FailedWriteInAMapAsOnOneCore) {
+    if (!have_taskset()) GTEST_SKIP() << "taskset (util-linux) is not installed";
+    std::string text = "[THINGS]\r\n";
+    for (int i = 0; i < 500; ++i) text += "-32, 64, 90, " + std::to_string(i) + ", 0000000000000111\r\n";
+    text += "[VERTEXES]\r\n";
+    for (int i = 0; i < 30000; ++i) text += std::to_string(i % 4000) + ", " + std::to_string(i / 7) + "\r\n";
+    text += "[END]\r\n";
+    const Outcome outcome = expect_as_on_one_core(
+        [&text](const ScratchDir& dir) {
+            dir.write("M1.MAP", text);
+            dir.write("M2.MAP", text);
+            dir.write("M3.MAP", "[VERTEXES]\r\n1,2\r\n[END]\r\n");
+        },
+        {"sh", "-c", "trap '' XFSZ; ulimit -f 97; exec \"$0\" \"$@\""});
+    const std::string& out = outcome.result.out;
+    EXPECT_EQ(outcome.result.status, 1);
+    EXPECT_NE(out.find("Converting M2.MAP... \nTHINGS : 5000 bytes\nError writing file M2.DRI.\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Converting M3.MAP... \nVERTEXES: 4 bytes\n"), std::string::npos) << out;
+}

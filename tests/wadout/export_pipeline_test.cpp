@@ -1,0 +1,196 @@
+// Images made on worker threads ahead of the walk come out exactly as on one
+// core: the same console text in the same order, the same files with the
+// same bytes, the same status, also where an entry in the middle fails or is
+// refused. Each case runs once on every core and once pinned to one core
+// (`taskset -c 0`: no workers), and the two runs are compared.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/wadout/export_fixtures.h"
+#include "tests/wadout/picture_test_fixtures.h"
+
+namespace {
+
+using namespace picture_fixtures;
+
+bool have_taskset() { return std::filesystem::exists("/usr/bin/taskset"); }
+
+// A picture of the given size whose every column holds one post of pixels
+// that differ from picture to picture.
+std::string numbered_picture(int number, int width, int height) {
+    std::vector<std::string> columns;
+    for (int x = 0; x < width; ++x) {
+        std::string pixels;
+        for (int y = 0; y < height - x % 3; ++y) pixels += static_cast<char>((number * 31 + x * 7 + y) % 240);
+        columns.push_back(column_data({{x % 3, pixels}}));
+    }
+    return picture(width, height, number, -number, columns);
+}
+
+std::string numbered_flat(int number) {
+    std::string flat;
+    for (int i = 0; i < 4096; ++i) flat += static_cast<char>((number * 13 + i / 64 + i) % 256);
+    return flat;
+}
+
+struct Outcome {
+    RunResult result;
+    std::vector<std::pair<std::string, std::string>> files;  // name, bytes
+};
+
+Outcome export_with(const std::string& archive, const std::string& list, const Names& args,
+                    const std::vector<std::string>& prefix) {
+    WadoutRun run(archive);
+    run.dir.write("wadout.pal", test_palette());
+    if (!list.empty()) run.dir.write("list.txt", list);
+    RunOptions options;
+    options.prefix = prefix;
+    Outcome outcome{run_wadout(run.dir.path(), args, options), {}};
+    for (const auto& name : run.dir.names()) outcome.files.emplace_back(name, run.dir.read(name));
+    return outcome;
+}
+
+// The run on every core against the run on one core; returns the latter.
+Outcome expect_as_on_one_core(const std::string& archive, const std::string& list, const Names& args) {
+    const Outcome one_core = export_with(archive, list, args, {"/usr/bin/taskset", "-c", "0"});
+    const Outcome all_cores = export_with(archive, list, args, {});
+    EXPECT_EQ(all_cores.result.out, one_core.result.out);
+    EXPECT_EQ(all_cores.result.status, one_core.result.status);
+    EXPECT_EQ(all_cores.files.size(), one_core.files.size());
+    for (std::size_t i = 0; i < std::min(all_cores.files.size(), one_core.files.size()); ++i) {
+        EXPECT_EQ(all_cores.files[i].first, one_core.files[i].first);
+        EXPECT_TRUE(all_cores.files[i].second == one_core.files[i].second) << all_cores.files[i].first;
+    }
+    return one_core;
+}
+
+std::size_t lines(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+}  // namespace
+
+// Far more entries than the pipeline holds at once, so its queue wraps many
+// times: pictures, flats, an entry that passes the size test but is no
+// picture (exported raw), and two pictures of one name (the later one's
+// file stays).
+TEST(ExportPipeline, ManyImagesInDirectoryOrderAsOnOneCore) {
+    if (!have_taskset()) GTEST_SKIP() << "taskset (util-linux) is not installed";
+    WadBuilder wad;
+    std::string list;
+    wad.add("P_START");
+    for (int i = 0; i < 70; ++i) {
+        const std::string name = numbered_name("PIC", i);
+        wad.add(name, numbered_picture(i, 1 + i % 40, 1 + (i * 3) % 60));
+        list += name + "\n";
+    }
+    // 2 x 2 by its header, but its column table points past its end.
+    wad.add("NOTPIC", std::string("\x02\x00\x02\x00\x00\x00\x00\x00\xFF\x00\x00\x00\xFF\x00\x00\x00", 16));
+    list += "NOTPIC\n";
+    wad.add("PIC5", numbered_picture(99, 17, 9));
+    wad.add("P_END").add("F_START");
+    for (int i = 0; i < 30; ++i) {
+        const std::string name = numbered_name("FLAT", i);
+        wad.add(name, numbered_flat(i));
+        list += name + "\n";
+    }
+    wad.add("F_END");
+    const Outcome outcome = expect_as_on_one_core(wad.build(), list, {"-c", "a.wad", "@list.txt"});
+    EXPECT_EQ(outcome.result.status, 0) << outcome.result.out;
+    // 70 + 1 pictures, the raw entry and 30 flats, one line each.
+    EXPECT_EQ(lines(outcome.result.out), 102u);
+    EXPECT_EQ(outcome.result.out.substr(0, outcome.result.out.find('\n')).substr(0, 6), "Wrote ");
+    EXPECT_NE(outcome.result.out.find("to NOTPIC.DRI.\n"), std::string::npos);
+}
+
+// Entry 3 of 6 lies past the end of the archive: the run ends there, with
+// the files and lines of entries 1 and 2 only, though the later ones were
+// already prepared.
+TEST(ExportPipeline, FailureInTheMiddleShowsNothingOfLaterEntries) {
+    if (!have_taskset()) GTEST_SKIP() << "taskset (util-linux) is not installed";
+    WadBuilder wad;
+    wad.add("S_START").add("A1", numbered_picture(1, 8, 8)).add("A2", numbered_picture(2, 9, 9));
+    wad.add_record("A3", 12, 1 << 20);
+    wad.add("A4", numbered_picture(4, 8, 8)).add("A5", numbered_picture(5, 8, 8)).add("A6", numbered_picture(6, 8, 8));
+    wad.add("S_END");
+    for (const Names& args : {Names{"-c", "a.wad", "@list.txt"}, Names{"-c", "-m", "a.wad", "A"}}) {
+        const Outcome outcome = expect_as_on_one_core(wad.build(), "A1\nA2\nA3\nA4\nA5\nA6\n", args);
+        EXPECT_NE(outcome.result.status, 0);
+        const std::string& out = outcome.result.out;
+        EXPECT_EQ(out.substr(out.find("A2.PCX.\n") + 8), "Entry A3 runs past the end of a.wad.\n");
+        Names names;
+        for (const auto& file : outcome.files) names.push_back(file.first);
+        EXPECT_EQ(names, (Names{"A1.PCX", "A1.dgh", "A2.PCX", "A2.dgh", "a.wad", "list.txt", "wadout.pal"}));
+    }
+}
+
+// Entry 3 of 6 is refused (its file holds entry 2 of this run) and entries 2
+// and 3 warn of their names: the walk goes on, every message in its place,
+// and the run ends with status 1.
+TEST(ExportPipeline, RefusalInTheMiddleKeepsEveryMessageInPlace) {
+    if (!have_taskset()) GTEST_SKIP() << "taskset (util-linux) is not installed";
+    WadBuilder wad;
+    wad.add("B1", numbered_picture(1, 8, 8)).add("B[", numbered_picture(2, 9, 9)).add("B]", numbered_picture(3, 5, 5));
+    wad.add("B4", numbered_picture(4, 8, 8)).add("B5", numbered_picture(5, 8, 8)).add("B6", numbered_picture(6, 8, 8));
+    const Outcome outcome = expect_as_on_one_core(wad.build(), {}, {"-c", "-m", "a.wad", "B"});
+    EXPECT_EQ(outcome.result.status, 1);
+    EXPECT_NE(outcome.result.out.find("Entry B] not written: B!.PCX already holds entry B[ from this run"),
+              std::string::npos)
+        << outcome.result.out;
+    EXPECT_NE(outcome.result.out.find("to B6.PCX.\n"), std::string::npos);
+}
+
+namespace {
+
+std::string numbered_bytes(int number, std::size_t count) {
+    std::string bytes;
+    for (std::size_t i = 0; i < count; ++i) bytes += static_cast<char>((number * 17 + i * 5 + i / 11) % 256);
+    return bytes;
+}
+
+// A map of every kind of section: records, hex lines, a size that is no
+// whole number of records (hex form) and an empty section.
+void add_map(WadBuilder& wad, const std::string& marker, int number) {
+    wad.add(marker)
+        .add("THINGS", numbered_bytes(number, 10 * 900))
+        .add("LINEDEFS", numbered_bytes(number + 1, 14 * 300))
+        .add("SIDEDEFS", numbered_bytes(number + 2, 30 * 200))
+        .add("VERTEXES", numbered_bytes(number + 3, 4 * 5000))
+        .add("SEGS", numbered_bytes(number + 4, 12 * 40 + 5))
+        .add("SSECTORS")
+        .add("NODES", numbered_bytes(number + 5, 28 * 100))
+        .add("SECTORS", numbered_bytes(number + 6, 26 * 50))
+        .add("REJECT", numbered_bytes(number + 7, 333))
+        .add("BLOCKMAP", numbered_bytes(number + 8, 4000));
+}
+
+}  // namespace
+
+// Text maps among pictures in one batch: every section's text, line and
+// file as on one core; a map whose file another map of this run wrote is
+// refused and its sections passed over; a later map whose section runs past
+// the end of the archive ends the run before its file is made.
+TEST(ExportPipeline, MapsAmongPicturesAsOnOneCore) {
+    if (!have_taskset()) GTEST_SKIP() << "taskset (util-linux) is not installed";
+    WadBuilder wad;
+    wad.add("PIC1", numbered_picture(1, 30, 40));
+    add_map(wad, "E1M1", 1);
+    wad.add("PIC2", numbered_picture(2, 20, 10));
+    add_map(wad, "MAP/1", 2);
+    add_map(wad, "MAP!1", 3);
+    add_map(wad, "E1M2", 4);
+    wad.add("PIC3", numbered_picture(3, 5, 5));
+    wad.add("E1M3").add("THINGS", numbered_bytes(5, 100)).add_record("VERTEXES", 12, 1 << 24);
+    wad.add("PIC4", numbered_picture(4, 5, 5));
+    const std::string list = "PIC1\nE1M1\nPIC2\nMAP/1\nMAP!1\nE1M2\nPIC3\nE1M3\nPIC4\n";
+    const Outcome outcome = expect_as_on_one_core(wad.build(), list, {"-c", "a.wad", "@list.txt"});
+    const std::string& out = outcome.result.out;
+    EXPECT_EQ(outcome.result.status, 1);
+    EXPECT_NE(out.find("Generated map file E1M2.MAP.\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Map MAP!1 not written: MAP!1.MAP already holds map MAP/1 from this run."), std::string::npos)
+        << out;
+    EXPECT_EQ(out.substr(out.find("PIC3.PCX.\n") + 10), "Entry VERTEXES runs past the end of a.wad.\n");
+    Names names;
+    for (const auto& file : outcome.files) names.push_back(file.first);
+    EXPECT_EQ(names, (Names{"E1M1.MAP", "E1M2.MAP", "MAP!1.MAP", "PIC1.PCX", "PIC1.dgh", "PIC2.PCX", "PIC2.dgh",
+                            "PIC3.PCX", "PIC3.dgh", "a.wad", "list.txt", "wadout.pal"}));
+}

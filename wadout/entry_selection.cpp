@@ -1,0 +1,47 @@
+#include "wadout/entry_selection.h"
+
+#include <string_view>
+
+namespace wad::wadout {
+
+// The PWAD's markers are those Boom-compatible engines and other WAD tools
+// write. Any opening marker opens and any closing marker closes, so
+// FF_START ... F_END (as DeuTex writes it) is a flat section.
+bool switch_section(Sections& sections, const std::string& name) {
+    struct Marker {
+        std::string_view name;
+        bool Sections::*section;
+        bool opens;
+    };
+    static constexpr Marker kMarkers[] = {
+        {"P_START", &Sections::patch, true},   {"PP_START", &Sections::patch, true},
+        {"P_END", &Sections::patch, false},    {"PP_END", &Sections::patch, false},
+        {"F_START", &Sections::flat, true},    {"FF_START", &Sections::flat, true},
+        {"F_END", &Sections::flat, false},     {"FF_END", &Sections::flat, false},
+        {"S_START", &Sections::sprite, true},  {"SS_START", &Sections::sprite, true},
+        {"S_END", &Sections::sprite, false},   {"SS_END", &Sections::sprite, false},
+    };
+    for (const Marker& marker : kMarkers) {
+        if (name != marker.name) continue;
+        sections.*marker.section = marker.opens;
+        return true;
+    }
+    return false;
+}
+
+bool EntrySelection::selected_as_map(const std::string& name) const {
+    if (settings_.batch_run) return in_batch(name);
+    return !settings_.match && name == settings_.entry_argument;
+}
+
+bool EntrySelection::selected(const std::string& name, const Sections& sections) const {
+    const std::string& argument = settings_.entry_argument;
+    if (!settings_.match && name == argument) return true;
+    if (settings_.match && name.compare(0, argument.size(), argument) == 0) return true;
+    if ((argument == "F_" && sections.flat) || (argument == "P_" && sections.patch) ||
+        (argument == "S_" && sections.sprite))
+        return true;
+    return settings_.batch_run && in_batch(name);
+}
+
+}  // namespace wad::wadout

@@ -1,0 +1,206 @@
+#include "wadout/export_pipeline.h"
+
+#include <span>
+#include <string>
+
+#include "common/banded_image.h"
+#include "common/map_format.h"
+#include "wadout/image_file.h"
+#include "wadout/map_records.h"
+
+namespace wad::wadout {
+
+namespace {
+
+constexpr unsigned kMaxWorkers = 2;
+// Jobs held at once. Each holds at most an entry of kMaxPreparedEntry bytes,
+// a picture of 320 x 200 and its image file, so all of them stay within a
+// few megabytes.
+constexpr std::size_t kHeldJobs = 12;
+constexpr std::size_t kMaxPreparedEntry = 128 * 1024;
+// How far ahead of the walk the directory is followed.
+constexpr std::int32_t kReach = 256;
+constexpr std::size_t kRecordsPerBlock = 512;
+
+bool begins_with(const std::string& name, const char* two) { return name.compare(0, 2, two) == 0; }
+
+std::optional<Palette> palette_for_pipeline() {
+    auto file = InputFile::open(kPaletteFileName);
+    if (!file) return std::nullopt;
+    Palette palette{};
+    if (file->read(palette.data(), palette.size()) < palette.size()) return std::nullopt;
+    return palette;
+}
+
+}  // namespace
+
+std::unique_ptr<ExportPipeline> ExportPipeline::for_run(InputFile& archive, const WadHeader& header,
+                                                        const ExportSettings& settings) {
+    if (!settings.convert || !(settings.match || settings.batch_run)) return nullptr;
+    const unsigned workers = pipeline_workers(kMaxWorkers);
+    if (workers == 0) return nullptr;
+    const auto palette = palette_for_pipeline();
+    if (!palette) return nullptr;
+    return std::make_unique<ExportPipeline>(archive, header, settings, *palette, workers);
+}
+
+ExportPipeline::ExportPipeline(InputFile& archive, const WadHeader& header, const ExportSettings& settings,
+                               const Palette& palette, unsigned workers)
+    : archive_(archive),
+      header_(header),
+      settings_(settings),
+      palette_(palette),
+      archive_size_(archive.size()),
+      selection_(settings),
+      workers_(workers, kHeldJobs) {}
+
+void ExportPipeline::look_ahead(std::int32_t walk_index) {
+    while (!planned_.empty() && planned_.front().index < walk_index) planned_.pop_front();
+    workers_.discard_before(planned_.empty() ? workers_.next_ticket() : planned_.front().ticket);
+    if (next_index_ <= walk_index) {
+        // The walk caught up (or began): plan from the record after it, with
+        // the sections followed up to there.
+        while (next_index_ <= walk_index && !directory_ended_) {
+            const auto entry = record(next_index_);
+            if (!entry) break;
+            follow(*entry, entry->name.text());
+            ++next_index_;
+        }
+    }
+    // Topped up in batches, half the room at a time, so the workers are woken
+    // once per batch; the job the walk needs next is always there.
+    if (workers_.held() > workers_.capacity() / 2) return;
+    bool submitted = false;
+    while (!directory_ended_ && next_index_ <= walk_index + kReach) {
+        const auto entry = record(next_index_);
+        if (!entry) break;
+        const Plan planned = plan(*entry, next_index_);
+        if (planned == Plan::no_room) break;
+        submitted = submitted || planned == Plan::submitted;
+        ++next_index_;
+    }
+    if (submitted) workers_.wake();
+}
+
+std::optional<PreparedOutput> ExportPipeline::take(std::int32_t index, PreparedKind kind) {
+    while (!planned_.empty() && planned_.front().index < index) planned_.pop_front();
+    if (planned_.empty() || planned_.front().index != index || planned_.front().kind != kind) return std::nullopt;
+    const auto ticket = planned_.front().ticket;
+    planned_.pop_front();
+    return workers_.take(ticket);
+}
+
+// The directory record of this index, read in blocks with positioned reads;
+// nothing where the walk's directory would end too (the count reached, a
+// NUL name, the file's end).
+std::optional<WadEntry> ExportPipeline::record(std::int32_t index) {
+    if (index >= header_.entry_count || header_.directory_position < 0) {
+        directory_ended_ = true;
+        return std::nullopt;
+    }
+    const auto in_block = static_cast<std::size_t>(index - records_first_);
+    if (index < records_first_ || (in_block + 1) * WadEntry::kSize > records_.size()) {
+        const std::size_t count =
+            std::min<std::size_t>(kRecordsPerBlock, static_cast<std::size_t>(header_.entry_count - index));
+        records_.resize(count * WadEntry::kSize);
+        const std::int64_t at = header_.directory_position + static_cast<std::int64_t>(index) * WadEntry::kSize;
+        const long got = archive_.read_at(records_.data(), records_.size(), at);
+        records_.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        records_first_ = index;
+        if (records_.size() < WadEntry::kSize) {
+            directory_ended_ = true;
+            return std::nullopt;
+        }
+    }
+    const WadEntry entry =
+        WadEntry::decode(records_.data() + static_cast<std::size_t>(index - records_first_) * WadEntry::kSize);
+    if (entry.name.empty()) {
+        directory_ended_ = true;
+        return std::nullopt;
+    }
+    return entry;
+}
+
+// Follows the record as the walk does: the marked sections, and the
+// sections of a selected map (its marker, THINGS right after it, the map
+// entries that follow). True for a section marker. Following one record
+// twice changes nothing.
+bool ExportPipeline::follow(const WadEntry& entry, const std::string& name) {
+    in_map_ = find_map_section(name) && (in_map_ || (after_map_marker_ && name == "THINGS"));
+    after_map_marker_ = entry.size == 0 && selection_.selected_as_map(name);
+    return switch_section(sections_, name);
+}
+
+// Chooses as the dispatch does; entries it would first test as sounds or
+// music, map sections and entries too large for the pipeline are left to
+// the walk.
+ExportPipeline::Plan ExportPipeline::plan(const WadEntry& entry, std::int32_t index) {
+    const std::string name = entry.name.text();
+    if (follow(entry, name)) return Plan::skipped;
+    const MapSectionFormat* map_section = find_map_section(name);
+    if (in_map_) return plan_map_section(entry, *map_section, index);
+    if (entry.size <= 0 || map_section || !selection_.selected(name, sections_)) return Plan::skipped;
+    if (entry.position < 0 || static_cast<std::int64_t>(entry.position) + entry.size > archive_size_)
+        return Plan::skipped;
+    const PreparedKind kind = sections_.flat ? PreparedKind::flat : PreparedKind::picture;
+    if (kind == PreparedKind::picture && !sections_.patch && !sections_.sprite &&
+        (begins_with(name, "DS") || begins_with(name, "D_")))
+        return Plan::skipped;
+    const std::size_t size = kind == PreparedKind::flat ? kFlatSize : static_cast<std::size_t>(entry.size);
+    if (size < kPictureHeaderSize || size > kMaxPreparedEntry) return Plan::skipped;
+    // Only this thread submits, so the room seen here is still there below.
+    if (workers_.held() >= workers_.capacity()) return Plan::no_room;
+    std::vector<std::uint8_t> bytes(size);
+    if (archive_.read_at(bytes.data(), size, entry.position) != static_cast<long>(size)) return Plan::skipped;
+    if (kind == PreparedKind::picture && !picture_size_accepted(picture_size(bytes.data()))) return Plan::skipped;
+    submit(std::move(bytes), kind, index);
+    return Plan::submitted;
+}
+
+ExportPipeline::Plan ExportPipeline::plan_map_section(const WadEntry& entry, const MapSectionFormat& section,
+                                                      std::int32_t index) {
+    if (entry.size <= 0 || static_cast<std::size_t>(entry.size) > kMaxPreparedEntry) return Plan::skipped;
+    if (entry.position < 0 || static_cast<std::int64_t>(entry.position) + entry.size > archive_size_)
+        return Plan::skipped;
+    if (workers_.held() >= workers_.capacity()) return Plan::no_room;
+    const auto size = static_cast<std::size_t>(entry.size);
+    std::vector<std::uint8_t> bytes(size);
+    if (archive_.read_at(bytes.data(), size, entry.position) != static_cast<long>(size)) return Plan::skipped;
+    const MapSectionFormat* format = &section;
+    const auto ticket = workers_.submit([bytes = std::move(bytes), format] {
+        PreparedOutput prepared;
+        prepared.kind = PreparedKind::map_section;
+        prepared.map_text = map_section_text(*format, bytes);
+        return prepared;
+    });
+    if (!ticket) return Plan::no_room;
+    planned_.push_back(Planned{index, PreparedKind::map_section, *ticket});
+    return Plan::submitted;
+}
+
+void ExportPipeline::submit(std::vector<std::uint8_t> bytes, PreparedKind kind, std::int32_t index) {
+    const ExportSettings* settings = &settings_;
+    const Palette* palette = &palette_;
+    const auto ticket = workers_.submit([bytes = std::move(bytes), kind, settings, palette] {
+        PreparedOutput prepared;
+        prepared.kind = kind;
+        prepared.palette = *palette;
+        BandedImage image;
+        std::optional<PictureOffsets> offsets;
+        if (kind == PreparedKind::flat) {
+            decode_flat(bytes.data(), image);
+            prepared.decode = PictureDecode::decoded;
+        } else {
+            prepared.decode = decode_picture(std::span<const std::uint8_t>(bytes), prepared.offsets, image);
+            if (prepared.decode != PictureDecode::decoded) return prepared;
+            offsets = prepared.offsets;
+        }
+        prepared.width = static_cast<std::int16_t>(image.width());
+        prepared.height = static_cast<std::int16_t>(image.height());
+        prepared.image_file = encode_image_file(*settings, image, *palette, offsets);
+        return prepared;
+    });
+    if (ticket) planned_.push_back(Planned{index, kind, *ticket});
+}
+
+}  // namespace wad::wadout

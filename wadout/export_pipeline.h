@@ -1,0 +1,97 @@
+// The images and map texts of an export, made on other cores ahead of the
+// walk. The pipeline follows the directory a few entries ahead of the walk,
+// reads the data of each entry the walk will likely convert to an image or
+// to a section of a text map (on
+// the walk's thread, with positioned reads that leave the archive's position
+// alone) and hands it to a worker that decodes and encodes it in memory. The
+// walk then does everything the user sees (messages, checks, files) in its
+// own order, taking the prepared image file where one is ready and working
+// inline where none is. A guess that proves wrong only costs a worker's time.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/doom_picture.h"
+#include "common/files.h"
+#include "common/map_format.h"
+#include "common/ordered_pipeline.h"
+#include "common/palette.h"
+#include "common/wad_records.h"
+#include "wadout/entry_dispatch.h"
+#include "wadout/entry_selection.h"
+#include "wadout/export_settings.h"
+
+namespace wad::wadout {
+
+enum class PreparedKind { picture, flat, map_section };
+
+// What a worker made from an entry's bytes: an image, or a map section's text.
+struct PreparedOutput {
+    PreparedKind kind = PreparedKind::picture;
+    PictureDecode decode = PictureDecode::not_a_picture;  // pictures: what the picture test found
+    PictureOffsets offsets;
+    std::int16_t width = 0;
+    std::int16_t height = 0;
+    Palette palette{};                   // the palette the file was encoded with
+    std::vector<std::uint8_t> image_file;  // the whole image file, when decoded (a flat always is)
+    std::string map_text;                  // a map section's lines
+};
+
+class ExportPipeline {
+public:
+    // A pipeline for the run, or nothing where it would not gain: no -c, a
+    // run that ends at its first find, a single core, no palette file.
+    static std::unique_ptr<ExportPipeline> for_run(InputFile& archive, const WadHeader& header,
+                                                   const ExportSettings& settings);
+
+    ExportPipeline(InputFile& archive, const WadHeader& header, const ExportSettings& settings,
+                   const Palette& palette, unsigned workers);
+
+    // The walk has reached the record of this index: prepared images of
+    // records before it are dropped, and entries after it are handed to the
+    // workers while there is room.
+    void look_ahead(std::int32_t walk_index);
+
+    // The prepared image of the entry at this index, when one of that kind
+    // was made for it.
+    std::optional<PreparedOutput> take(std::int32_t index, PreparedKind kind);
+
+private:
+    struct Planned {
+        std::int32_t index;
+        PreparedKind kind;
+        OrderedPipeline<PreparedOutput>::Ticket ticket;
+    };
+
+    enum class Plan { skipped, submitted, no_room };
+
+    std::optional<WadEntry> record(std::int32_t index);
+    // Hands the entry to a worker when the walk will likely make an image of it.
+    Plan plan(const WadEntry& entry, std::int32_t index);
+    void submit(std::vector<std::uint8_t> bytes, PreparedKind kind, std::int32_t index);
+    bool follow(const WadEntry& entry, const std::string& name);
+    Plan plan_map_section(const WadEntry& entry, const MapSectionFormat& section, std::int32_t index);
+
+    InputFile& archive_;
+    const WadHeader header_;
+    const ExportSettings& settings_;
+    const Palette palette_;
+    const std::int64_t archive_size_;
+    EntrySelection selection_;
+    Sections sections_;                   // as they stand before record next_index_
+    bool in_map_ = false;                 // record next_index_ - 1 began or continued a selected map
+    bool after_map_marker_ = false;       // record next_index_ - 1 was a selected map's marker
+    std::int32_t next_index_ = 0;         // the next record to plan
+    bool directory_ended_ = false;
+    std::vector<std::uint8_t> records_;   // a block of directory records
+    std::int32_t records_first_ = 0;      // index of the block's first record
+    std::deque<Planned> planned_;
+    OrderedPipeline<PreparedOutput> workers_;  // last: its threads stop before the rest goes
+};
+
+}  // namespace wad::wadout
