@@ -8,7 +8,7 @@
 namespace wad::wadout {
 
 namespace {
-constexpr std::size_t kMaxBaseName = 15;  // base + 4-character extension fits 19
+constexpr std::size_t kMaxBaseName = 15;  // an alternate name keeps at most 15 characters
 }
 
 OutputName output_base_name(const std::string& entry_name, const std::string& alternate_name) {
