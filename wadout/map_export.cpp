@@ -33,8 +33,7 @@ MapExport::MapExport(const std::string& marker_name, const ExportSettings& setti
     : file_name_(map_file_name(marker_name)),
       file_(create_map_file(file_name_, marker_name, outputs)),
       settings_(settings),
-      console_(console),
-      outputs_(outputs) {}
+      console_(console) {}
 
 void MapExport::write_section(InputFile& archive, const WadEntry& entry) {
     const std::string name = entry.name.text();

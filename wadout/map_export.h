@@ -38,7 +38,6 @@ private:
     OutputFile file_;
     const ExportSettings& settings_;
     Console& console_;
-    RunOutputs& outputs_;
 };
 
 // The text map file's name for a map marker.
