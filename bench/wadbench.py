@@ -5,6 +5,7 @@ program (bench/floor.cpp) for each step. It reads archives with its own small
 reader, not with the programs' code."""
 
 import os
+import shutil
 import struct
 import sys
 
@@ -243,14 +244,27 @@ def wadput_plan(batch, raw_dir, inputs, output, into, plan):
     write_plan(plan, lines)
 
 
+def collect_written(exported, converted, written):
+    """Copies the raw entry files rawgen wrote in CONVERTED (a copy of
+    EXPORTED) for the files they came from into WRITTEN."""
+    os.makedirs(written, exist_ok=True)
+    for found in sorted(os.listdir(exported)):
+        base = found.partition(".")[0]
+        _, dot, extension = found.rpartition(".")
+        if dot and extension.upper() in ("PCX", "PNG", "WAV", "MUS", "MAP"):
+            raw = os.path.join(converted, base + ".DRI")
+            if os.path.isfile(raw):
+                shutil.copyfile(raw, os.path.join(written, base + ".DRI"))
+
+
 def main(args):
     commands = {"large": make_large, "export-lists": export_lists, "replace-batch": replace_batch,
                 "maps-batch": maps_batch, "export-plan": export_plan, "rawgen-plan": rawgen_plan,
-                "wadput-plan": wadput_plan}
+                "wadput-plan": wadput_plan, "collect-written": collect_written}
     if not args or args[0] not in commands:
         sys.exit("usage: wadbench.py large SRC DST COPIES | export-lists WAD DIR | replace-batch WAD DIR OUT\n"
                  "     | maps-batch DIR OUT | export-plan WAD LISTS PALETTE TREE INTO PLAN\n"
-                 "     | rawgen-plan CONVERTED WRITTEN INTO PLAN | wadput-plan BATCH RAWDIR WAD|- NEWWAD INTO PLAN")
+                 "     | collect-written EXPORTED CONVERTED WRITTEN | rawgen-plan CONVERTED WRITTEN INTO PLAN | wadput-plan BATCH RAWDIR WAD|- NEWWAD INTO PLAN")
     commands[args[0]](*args[1:])
 
 
