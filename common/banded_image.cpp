@@ -1,3 +1,4 @@
+// Setting up and filling the bands of a BandedImage, column by column.
 #include "common/banded_image.h"
 
 #include <algorithm>

@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/palette.h"
+
 namespace wad {
 
 class BandedImage {
 public:
-    static constexpr std::uint8_t kTransparent = 247;
+    static constexpr std::uint8_t kTransparent = kTransparentIndex;
     static constexpr int kBandRows = 50;
     static constexpr int kFlatSide = 64;
 

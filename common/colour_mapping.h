@@ -47,7 +47,7 @@ struct MappedPixels {
 // is searched once; the answer is kept for the next pixel of that colour.
 class ColourMapper {
 public:
-    static constexpr std::uint8_t kTransparent = 247;
+    static constexpr std::uint8_t kTransparent = kTransparentIndex;
     static constexpr std::uint8_t kOpaqueAlpha = 128;  // alpha below this is transparent
 
     explicit ColourMapper(const Palette& target);

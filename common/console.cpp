@@ -1,3 +1,5 @@
+// Printing to the console while keeping track of an open line, and reading
+// the answers to prompts.
 #include "common/console.h"
 
 #include <cstdarg>

@@ -1,3 +1,5 @@
+// The DOOM sound header, the exporter's WAV header, the WAV reader's chunk
+// walk and sample formats, and the mix-down to 8-bit mono.
 #include "common/doom_sound.h"
 
 #include <algorithm>

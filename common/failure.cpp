@@ -1,3 +1,4 @@
+// printf-style formatting of the exact message lines a Failure carries.
 #include "common/failure.h"
 
 #include <cstdio>

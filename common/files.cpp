@@ -1,3 +1,5 @@
+// The buffered input and output files over POSIX descriptors and stdio,
+// their identities, and the block and in-kernel copies between them.
 #include "common/files.h"
 
 #include <algorithm>

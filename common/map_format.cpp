@@ -1,3 +1,5 @@
+// The ten-row table of map sections, the map text's field forms (attribute
+// strings, names, hex lines) and the 80-byte map section table.
 #include "common/map_format.h"
 
 #include "common/little_endian.h"

@@ -12,4 +12,8 @@ using Palette = std::array<std::uint8_t, 768>;
 
 inline constexpr const char* kPaletteFileName = "wadout.pal";
 
+// The palette index that stands for transparency: the pixels a picture does
+// not cover. Exported images show it as cyan unless -t is given.
+inline constexpr std::uint8_t kTransparentIndex = 247;
+
 }  // namespace wad

@@ -3,7 +3,9 @@
 #include "common/pcx_format.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "common/little_endian.h"
@@ -167,15 +169,32 @@ inline std::uint8_t* put_pcx_run(std::uint8_t value, int length, std::uint8_t* o
 
 // The run-length code of count pixels at out (room for 2 x count bytes):
 // the longest runs of at most 63 in turn. Returns the end of the code.
+// How many pixels from x on, up to limit, equal pixels[x]. Eight pixels are
+// compared at a time while they fit: the first unequal byte of a word is
+// the lowest set byte of its difference (on a little-endian machine).
+int run_length(const std::uint8_t* pixels, int x, int limit) {
+    const std::uint8_t value = pixels[x];
+    int end = x + 1;
+    if constexpr (std::endian::native == std::endian::little) {
+        const std::uint64_t pattern = 0x0101010101010101ull * value;
+        while (end + 8 <= limit) {
+            std::uint64_t word;
+            std::memcpy(&word, pixels + end, sizeof word);
+            const std::uint64_t difference = word ^ pattern;
+            if (difference != 0) return end + std::countr_zero(difference) / 8 - x;
+            end += 8;
+        }
+    }
+    while (end < limit && pixels[end] == value) ++end;
+    return end - x;
+}
+
 std::uint8_t* put_pcx_row(const std::uint8_t* pixels, int count, std::uint8_t* out) {
     int x = 0;
     while (x < count) {
-        const std::uint8_t value = pixels[x];
-        const int limit = std::min(count, x + kPcxMaxRun);
-        int end = x + 1;
-        while (end < limit && pixels[end] == value) ++end;
-        out = put_pcx_run(value, end - x, out);
-        x = end;
+        const int length = run_length(pixels, x, std::min(count, x + kPcxMaxRun));
+        out = put_pcx_run(pixels[x], length, out);
+        x += length;
     }
     return out;
 }
@@ -221,12 +240,14 @@ std::vector<std::uint8_t> encode_pcx(const BandedImage& image, const Palette& pa
     const int height = image.height();
     const auto header = pcx_header(width, height);
     // At most two bytes per pixel, plus header, marker and palette; the rows
-    // are coded straight into that room and the rest is cut off.
-    std::vector<std::uint8_t> bytes(kPcxHeaderSize + 2 * static_cast<std::size_t>(std::max(width, 0)) *
-                                                         static_cast<std::size_t>(std::max(height, 0)) +
-                                    1 + palette.size());
-    std::copy(header.begin(), header.end(), bytes.begin());
-    std::uint8_t* out = bytes.data() + kPcxHeaderSize;
+    // are coded straight into that room, left uninitialised, and the file is
+    // copied out as long as it came.
+    const std::size_t room = kPcxHeaderSize +
+                             2 * static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0)) +
+                             1 + palette.size();
+    const auto scratch = std::make_unique_for_overwrite<std::uint8_t[]>(room);
+    std::copy(header.begin(), header.end(), scratch.get());
+    std::uint8_t* out = scratch.get() + kPcxHeaderSize;
     for (int row = 0; row < height; ++row) out = put_pcx_row(image.row(row), width, out);
     *out++ = kPcxPaletteMarker;
     std::uint8_t* colours = out;
@@ -236,8 +257,7 @@ std::vector<std::uint8_t> encode_pcx(const BandedImage& image, const Palette& pa
         colours[kShownCyanAt + 1] = 255;
         colours[kShownCyanAt + 2] = 255;
     }
-    bytes.resize(static_cast<std::size_t>(out - bytes.data()));
-    return bytes;
+    return std::vector<std::uint8_t>(scratch.get(), out);
 }
 
 bool decode_pcx(std::span<const std::uint8_t> file, PcxLayout layout, PcxImage& image, std::string& why) {
@@ -256,6 +276,15 @@ bool decode_pcx(std::span<const std::uint8_t> file, PcxLayout layout, PcxImage& 
     image.palette.clear();
 
     LineReader lines(file.subspan(kPcxHeaderSize), fields.encoded, layout);
+    if (fields.bits == 8 && fields.planes == 1 && bytes_per_line == width) {
+        // Lines of indices as wide as the image (as the exporter writes
+        // them): decoded straight into the pixels.
+        for (int row = 0; row < fields.height; ++row)
+            if (!lines.fill(image.pixels.data() + static_cast<std::size_t>(row) * width, width))
+                return refused(why, "the file ends inside the image");
+        image.palette = palette_after_rows(file, kPcxHeaderSize + lines.end());
+        return true;
+    }
     std::vector<std::uint8_t> line(static_cast<std::size_t>(fields.planes) * bytes_per_line);
     for (int row = 0; row < fields.height; ++row) {
         if (!lines.fill(line.data(), line.size())) return refused(why, "the file ends inside the image");

@@ -1,3 +1,5 @@
+// The POSIX calls behind the platform layer: chdir, the sorted directory
+// listing, stat, and renaming a file while keeping a mode.
 #include "common/platform.h"
 
 #include <algorithm>

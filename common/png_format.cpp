@@ -13,12 +13,13 @@
 #include <cstring>
 
 #include "common/failure.h"
+#include "common/palette.h"
 
 namespace wad {
 
 namespace {
 
-constexpr int kTransparent = 247;
+constexpr int kTransparent = kTransparentIndex;
 constexpr int kPaletteColours = 256;
 constexpr png_byte kGrabName[5] = {'g', 'r', 'A', 'b', '\0'};
 

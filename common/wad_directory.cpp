@@ -1,3 +1,5 @@
+// The WAD header check and the directory walk through a block buffer of its
+// own.
 #include "common/wad_directory.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Encoding and decoding of the WAD header, directory records and 8-byte
+// entry names, little-endian field by field.
 #include "common/wad_records.h"
 
 #include <algorithm>

@@ -45,22 +45,4 @@ struct WadEntry {
     void encode(std::uint8_t* bytes) const;
 };
 
-// The names that give the directory its structure. PWADs mark the same
-// sections as Boom-compatible engines and other WAD tools write them
-// (DeuTex closes its FF_START section with F_END).
-namespace wad_names {
-inline constexpr std::string_view kPwadPatchStart = "PP_START";
-inline constexpr std::string_view kPwadPatchEnd = "PP_END";
-inline constexpr std::string_view kPwadFlatStart = "FF_START";
-inline constexpr std::string_view kPwadFlatEnd = "FF_END";
-inline constexpr std::string_view kPwadSpriteStart = "SS_START";
-inline constexpr std::string_view kPwadSpriteEnd = "SS_END";
-inline constexpr std::string_view kPatchStart = "P_START";
-inline constexpr std::string_view kPatchEnd = "P_END";
-inline constexpr std::string_view kFlatStart = "F_START";
-inline constexpr std::string_view kFlatEnd = "F_END";
-inline constexpr std::string_view kSpriteStart = "S_START";
-inline constexpr std::string_view kSpriteEnd = "S_END";
-}  // namespace wad_names
-
 }  // namespace wad

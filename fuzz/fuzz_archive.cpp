@@ -1,3 +1,4 @@
+// The palette file that the fuzz targets' -c runs need.
 #include "fuzz/fuzz_archive.h"
 
 using namespace wad;

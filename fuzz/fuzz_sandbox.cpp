@@ -1,3 +1,5 @@
+// The fuzz targets' scratch directory: made once per process, entered, and
+// emptied before each input.
 #include "fuzz/fuzz_sandbox.h"
 
 #include <cstdlib>

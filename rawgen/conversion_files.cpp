@@ -1,3 +1,5 @@
+// Opens the input and the raw entry file of one conversion, after its
+// "Converting" line.
 #include "rawgen/conversion_files.h"
 
 #include "common/failure.h"

@@ -16,7 +16,8 @@ struct ConversionFiles {
 };
 
 // Prints "Converting %s... ", then opens the input and creates the output;
-// either failing ends the run with the converter's message.
+// either failing throws the converter's message, and the walk goes on with
+// the next file.
 ConversionFiles open_conversion_files(const ConvertibleName& name, Console& console, const char* failure_message);
 
 }  // namespace wad::rawgen

@@ -1,3 +1,4 @@
+// rawgen's entry point: hands the arguments and the terminal to run_rawgen.
 #include <cstdio>
 #include <string>
 #include <vector>

@@ -18,7 +18,8 @@ namespace wad::rawgen {
 
 // True when the raw entry file was written; false when the text was refused
 // (it ends before "[END]", or holds a line where a section header is due
-// that is no header). A record line with too few fields throws.
+// that is no header). A record line with too few fields throws the scanning
+// error naming the file and the line.
 bool import_map(const ConvertibleName& name, Console& console);
 
 // What a map text becomes, made in memory: the raw entry file's bytes, and

@@ -18,11 +18,11 @@ bool refused(std::string& why, std::string cause) {
 
 }  // namespace
 
-bool pcx_palette_indices(const PcxImage& image, RunPalette& run_palette, PcxIndices& indices, std::string& why) {
+bool pcx_palette_indices(PcxImage& image, RunPalette& run_palette, PcxIndices& indices, std::string& why) {
     const bool own_indices = image.channels == 1 && image.bits_per_index == 8;
     // Indices without a palette of their own can only be taken as they stand.
     if (own_indices && image.palette.empty()) {
-        indices.pixels = image.pixels;
+        indices.pixels = std::move(image.pixels);
         return true;
     }
     Palette target{};
@@ -40,11 +40,11 @@ bool pcx_palette_indices(const PcxImage& image, RunPalette& run_palette, PcxIndi
         }
         if (const auto cyan = cyan_elsewhere(image.palette))
             return refused(why, "cyan at index " + std::to_string(*cyan) + ", not 247, without " + kPaletteFileName);
-        indices.pixels = image.pixels;
+        indices.pixels = std::move(image.pixels);
         return true;
     }
     if (own_indices && shows_palette(image.palette, target)) {
-        indices.pixels = image.pixels;
+        indices.pixels = std::move(image.pixels);
         return true;
     }
     MappedPixels mapped = image.channels == 1 ? map_indexed({image.pixels, image.palette, {}}, target)

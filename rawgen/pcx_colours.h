@@ -23,7 +23,8 @@ struct PcxIndices {
 // image keeps its indices unless its palette holds cyan at an index other
 // than 247 while 247 is no cyan (its transparency would be lost), and an
 // image of colours or of 16 colours or fewer cannot be mapped; both are
-// refused. On refusal returns false and sets why to the cause.
-bool pcx_palette_indices(const PcxImage& image, RunPalette& run_palette, PcxIndices& indices, std::string& why);
+// refused. On refusal returns false and sets why to the cause. Indices kept
+// as they stand are moved out of the image.
+bool pcx_palette_indices(PcxImage& image, RunPalette& run_palette, PcxIndices& indices, std::string& why);
 
 }  // namespace wad::rawgen

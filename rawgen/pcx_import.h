@@ -21,7 +21,8 @@
 namespace wad::rawgen {
 
 // True when the raw entry file was written; false when the image was refused
-// ("Can't convert PCX file."). Fatal errors throw.
+// ("Can't convert PCX file." and the reason). Failures that concern the
+// file throw.
 // The picture header file is looked up in the listing of the directory.
 bool import_pcx(const ConvertibleName& name, const DirectoryListing& listing, RunPalette& palette, Console& console);
 

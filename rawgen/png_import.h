@@ -12,7 +12,8 @@
 namespace wad::rawgen {
 
 // True when the raw entry file was written; false when the image was refused
-// ("Can't convert PNG file." and the reason). Fatal errors throw.
+// ("Can't convert PNG file." and the reason). Failures that concern the
+// file throw.
 bool import_png(const ConvertibleName& name, const DirectoryListing& listing, RunPalette& palette, Console& console);
 
 }  // namespace wad::rawgen

@@ -9,11 +9,27 @@ namespace {
 
 // A ',' ends a field, and so do control characters (below 31) other than
 // the tab and codes of 128 and above; CR and LF are among them.
-bool ends_field(unsigned char c) { return c == ',' || (c < 31 && c != '\t') || c >= 128; }
+constexpr bool ends_field(unsigned char c) { return c == ',' || (c < 31 && c != '\t') || c >= 128; }
 
 // Spaces and tabs inside a field are dropped wherever they stand, so a text
 // whose ", " an editor turned into ",\t" reads the same.
-bool is_blank(unsigned char c) { return c == ' ' || c == '\t'; }
+constexpr bool is_blank(unsigned char c) { return c == ' ' || c == '\t'; }
+
+// What each byte is to the scanner, looked up once per byte.
+enum class ByteKind : std::uint8_t { kept, blank, end };
+struct ByteKinds {
+    ByteKind kind[256];
+};
+constexpr ByteKinds make_byte_kinds() {
+    ByteKinds kinds{};
+    for (int c = 0; c < 256; ++c) {
+        const auto byte = static_cast<unsigned char>(c);
+        kinds.kind[c] = ends_field(byte) ? ByteKind::end : is_blank(byte) ? ByteKind::blank : ByteKind::kept;
+    }
+    return kinds;
+}
+constexpr ByteKinds kByteKinds = make_byte_kinds();
+ByteKind kind_of(char c) { return kByteKinds.kind[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 
@@ -39,9 +55,10 @@ std::int16_t scan_number(std::string_view line, std::size_t& position) {
     std::uint32_t value = 0;
     std::size_t length = 0;
     for (; position < line.size(); ++position) {
+        const ByteKind kind = kind_of(line[position]);
+        if (kind == ByteKind::end) break;
+        if (kind == ByteKind::blank || length == kFieldRoom) continue;
         const auto c = static_cast<unsigned char>(line[position]);
-        if (ends_field(c)) break;
-        if (is_blank(c) || length == kFieldRoom) continue;
         ++length;
         const bool digit = c >= '0' && c <= '9';
         if (state == State::first) {
@@ -72,9 +89,10 @@ bool scan_data_string(std::string_view line, std::string_view letters, std::vect
         } else {
             char collected[kFieldRoom];
             std::size_t length = 0;
-            while (position < line.size() && !ends_field(static_cast<unsigned char>(line[position]))) {
-                const char c = line[position++];
-                if (!is_blank(static_cast<unsigned char>(c)) && length < kFieldRoom) collected[length++] = c;
+            for (; position < line.size(); ++position) {
+                const ByteKind kind = kind_of(line[position]);
+                if (kind == ByteKind::end) break;
+                if (kind == ByteKind::kept && length < kFieldRoom) collected[length++] = line[position];
             }
             fields[i].text.assign(collected, length);
         }

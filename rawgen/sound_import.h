@@ -8,8 +8,10 @@
 
 namespace wad::rawgen {
 
-// True when the raw entry file was written; false when a WAV file shorter
-// than its 44-byte header was refused. Fatal errors throw.
+// True when the raw entry file was written; false when a WAV file was
+// refused: shorter than its 44-byte header ("Can't convert."), or samples
+// that cannot be read or converted ("Can't convert FILE: cause."). Failures
+// that concern the file throw.
 bool import_wav(const ConvertibleName& name, Console& console);
 bool import_mus(const ConvertibleName& name, Console& console);
 

@@ -1,3 +1,5 @@
+// Lays out a small archive in memory: header, the entries' data in order,
+// then the directory.
 #include "tools/archive_image.h"
 
 #include "common/wad_records.h"

@@ -1,3 +1,6 @@
+// The pieces every writer of an entry shares: the output base name and its
+// warning, creating an output file (inputs and other entries' files refused),
+// the entry's damage checks and the copy of its bytes.
 #include "wadout/entry_export.h"
 
 #include "common/failure.h"
@@ -5,7 +8,7 @@
 namespace wad::wadout {
 
 namespace {
-constexpr std::size_t kMaxBaseName = 15;  // base + 4-character extension fits 19
+constexpr std::size_t kMaxBaseName = 15;  // an alternate name keeps at most 15 characters
 }
 
 OutputName output_base_name(const std::string& entry_name, const std::string& alternate_name) {

@@ -2,26 +2,24 @@
 
 #include <string_view>
 
-#include "common/wad_records.h"
-
 namespace wad::wadout {
 
-// Any opening marker opens and any closing marker closes, so FF_START ...
-// F_END is a flat section.
+// The PWAD's markers are those Boom-compatible engines and other WAD tools
+// write. Any opening marker opens and any closing marker closes, so
+// FF_START ... F_END (as DeuTex writes it) is a flat section.
 bool switch_section(Sections& sections, const std::string& name) {
-    using namespace wad_names;
     struct Marker {
         std::string_view name;
         bool Sections::*section;
         bool opens;
     };
     static constexpr Marker kMarkers[] = {
-        {kPatchStart, &Sections::patch, true},   {kPwadPatchStart, &Sections::patch, true},
-        {kPatchEnd, &Sections::patch, false},    {kPwadPatchEnd, &Sections::patch, false},
-        {kFlatStart, &Sections::flat, true},     {kPwadFlatStart, &Sections::flat, true},
-        {kFlatEnd, &Sections::flat, false},      {kPwadFlatEnd, &Sections::flat, false},
-        {kSpriteStart, &Sections::sprite, true}, {kPwadSpriteStart, &Sections::sprite, true},
-        {kSpriteEnd, &Sections::sprite, false},  {kPwadSpriteEnd, &Sections::sprite, false},
+        {"P_START", &Sections::patch, true},   {"PP_START", &Sections::patch, true},
+        {"P_END", &Sections::patch, false},    {"PP_END", &Sections::patch, false},
+        {"F_START", &Sections::flat, true},    {"FF_START", &Sections::flat, true},
+        {"F_END", &Sections::flat, false},     {"FF_END", &Sections::flat, false},
+        {"S_START", &Sections::sprite, true},  {"SS_START", &Sections::sprite, true},
+        {"S_END", &Sections::sprite, false},   {"SS_END", &Sections::sprite, false},
     };
     for (const Marker& marker : kMarkers) {
         if (name != marker.name) continue;

@@ -1,3 +1,4 @@
+// wadout's entry point: hands the arguments and the terminal to run_wadout.
 #include <cstdio>
 #include <string>
 #include <vector>

@@ -31,11 +31,7 @@ std::string map_file_name(const std::string& marker_name) {
 
 MapExport::MapExport(const std::string& marker_name, const ExportSettings& settings, Console& console,
                      RunOutputs& outputs)
-    : file_name_(map_file_name(marker_name)),
-      file_(create_map_file(file_name_, marker_name, outputs)),
-      settings_(settings),
-      console_(console),
-      outputs_(outputs) {}
+    : file_(create_map_file(map_file_name(marker_name), marker_name, outputs)), settings_(settings), console_(console) {}
 
 void MapExport::write_section(InputFile& archive, const WadEntry& entry, ExportPipeline* pipeline,
                               std::int32_t index) {
@@ -58,11 +54,11 @@ void MapExport::write_section(InputFile& archive, const WadEntry& entry, ExportP
 void MapExport::finish(const std::vector<std::string>& left_out) {
     file_.write_text("[END]\r\n");
     file_.close();
-    console_.print("Generated map file %s.\n", file_name_.c_str());
+    console_.print("Generated map file %s.\n", file_.path().c_str());
     if (left_out.empty()) return;
     std::string names;
     for (const auto& name : left_out) names += (names.empty() ? "" : ", ") + name;
-    console_.print("Not taken into %s: %s (export them by name)\n", file_name_.c_str(), names.c_str());
+    console_.print("Not taken into %s: %s (export them by name)\n", file_.path().c_str(), names.c_str());
 }
 
 }  // namespace wad::wadout

@@ -40,11 +40,9 @@ public:
     void finish(const std::vector<std::string>& left_out = {});
 
 private:
-    std::string file_name_;
     OutputFile file_;
     const ExportSettings& settings_;
     Console& console_;
-    RunOutputs& outputs_;
 };
 
 // The text map file's name for a map marker.

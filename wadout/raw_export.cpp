@@ -11,7 +11,6 @@ void export_unchanged(const EntryExport& entry, const char* extension) {
     const OutputName name = name_output(entry);
     const std::string path = name.base + extension;
     OutputFile output = create_output(entry, path);
-    // A negative size gives an empty file; the message still shows the size.
     copy_entry_bytes(entry, output, entry.record.size);
     output.close();
     if (!entry.settings.quiet)

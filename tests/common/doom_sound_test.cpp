@@ -42,7 +42,7 @@ TEST(DoomSoundHeader, RoundTripsAndRefusesWhatIsNoSound) {
     for (const auto& r : refused)
         EXPECT_FALSE(DoomSoundHeader::decode(reinterpret_cast<const std::uint8_t*>(r.bytes.data()), r.entry_size))
             << r.what;
-    // A short count is tested as before: the entry's size does not matter.
+    // A count below 65,536 passes whatever the entry's size.
     const std::string short_count = u16le(3) + u16le(11025) + u32le(65535);
     EXPECT_TRUE(DoomSoundHeader::decode(reinterpret_cast<const std::uint8_t*>(short_count.data()), 8));
 }

@@ -1,3 +1,5 @@
+// InputFile: positioned and sequential reads agree with the file's bytes,
+// pipes are read in order, and lines are read at a bounded length.
 #include <gtest/gtest.h>
 
 #include <unistd.h>

@@ -1,3 +1,6 @@
+// The PNG reader and writer: written images read back whole, the chunks in
+// order, every colour type and depth of the tests' own encoder, the grAb
+// chunk anywhere, and damaged files refused with the reason.
 #include <gtest/gtest.h>
 
 #include <array>

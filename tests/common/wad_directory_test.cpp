@@ -1,3 +1,5 @@
+// The header check and the directory walk: bytes 1 to 3 as the signature,
+// looking ahead, and the walk's ends (entry count, NUL name, end of file).
 #include <gtest/gtest.h>
 
 #include "common/wad_directory.h"

@@ -155,7 +155,7 @@ TEST(MapImport, RefusedTextsLeaveTheOldFileAndTheWalkGoesOn) {
 
 // A record section under its header text and " HEX" is read as hex lines,
 // byte for byte, into its own slot; the same header with anything else after
-// it is the record header as before.
+// it is the record section's header.
 TEST(MapImport, HexFormOfARecordSection) {
     const std::string text =
         "[THINGS] HEX\r\n"

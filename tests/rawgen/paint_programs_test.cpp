@@ -36,17 +36,6 @@ struct Painted {
     int index = 0;
 };
 
-int le16s(const std::string& bytes, std::size_t at) {
-    return static_cast<std::int16_t>(static_cast<unsigned char>(bytes[at]) |
-                                     (static_cast<unsigned char>(bytes[at + 1]) << 8));
-}
-
-std::string base_name(std::string name) {
-    for (char& c : name)
-        if (std::string("[]*\\:;").find(c) != std::string::npos) c = '!';
-    return name;
-}
-
 // freedoom2 exported once for all tests: sprites, patches, flats and
 // TITLEPIC, with the palette file beside them.
 class FreedoomPaintPrograms : public ::testing::Test {
@@ -87,14 +76,14 @@ protected:
             const bool title = n == "TITLEPIC";
             if (section.empty() && !title) continue;
             const std::string data = wad_->data(r);
-            Sample s{base_name(n), data, section == "F", 0, 0};
+            Sample s{file_base(n), data, section == "F", 0, 0};
             ++uses[s.base];
             if (s.flat) {
                 if (data.size() != 4096) continue;
                 s.width = s.height = 64;
             } else {
                 if (data.size() < 4) continue;
-                s.width = le16s(data, 0), s.height = le16s(data, 2);
+                s.width = s16le_at(data, 0), s.height = s16le_at(data, 2);
                 if (s.width < 1 || s.width > 320 || s.height < 1 || s.height > 200) continue;
             }
             found.push_back(s);

@@ -40,39 +40,15 @@ int map_slot(const std::string& name) {
     return -1;
 }
 
-// The exporter's file base name for an entry.
-std::string base_name(std::string name) {
-    for (char& c : name)
-        if (std::string("[]*\\:;").find(c) != std::string::npos) c = '!';
-    return name;
-}
-
 std::string padded(std::string data) {
     data.resize((data.size() + 3) / 4 * 4, '\0');
     return data;
 }
 
-unsigned le32(const std::string& bytes, std::size_t at) {
-    unsigned v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
-    return v;
-}
-
-int le16s(const std::string& bytes, std::size_t at) {
-    return static_cast<std::int16_t>(static_cast<unsigned char>(bytes[at]) |
-                                     (static_cast<unsigned char>(bytes[at + 1]) << 8));
-}
-
 bool passes_picture_test(const std::string& data) {
     if (data.size() < 4) return false;
-    const int width = le16s(data, 0), height = le16s(data, 2);
+    const int width = s16le_at(data, 0), height = s16le_at(data, 2);
     return width >= 1 && width <= 320 && height >= 1 && height <= 200;
-}
-
-// Format 3 and a count below 65,536, or a larger count that fits in the entry.
-bool passes_sound_test(const std::string& data) {
-    if (data.size() < 8 || data[0] != 3 || data[1] != 0) return false;
-    return (data[6] == 0 && data[7] == 0) || 8 + std::size_t{le32(data, 4)} <= data.size();
 }
 
 // Record indices of one kind, by the tests' own reading of sections and maps.
@@ -111,14 +87,14 @@ std::vector<std::size_t> kept_per_file_name(const ReadWad& wad, const std::vecto
     std::map<std::string, std::size_t> kept_at;
     refused = 0;
     for (std::size_t i : records) {
-        const auto [at, added] = kept_at.try_emplace(base_name(wad.records[i].name), i);
+        const auto [at, added] = kept_at.try_emplace(file_base(wad.records[i].name), i);
         if (added) continue;
         if (wad.records[at->second].name == wad.records[i].name) at->second = i;
         else ++refused;
     }
     std::vector<std::size_t> kept;
     for (std::size_t i : records)
-        if (kept_at[base_name(wad.records[i].name)] == i) kept.push_back(i);
+        if (kept_at[file_base(wad.records[i].name)] == i) kept.push_back(i);
     return kept;
 }
 
@@ -154,13 +130,13 @@ void check_map(const ReadWad& wad, std::size_t marker, const std::string& dri) {
         const int slot = map_slot(wad.records[i].name);
         if (slot < 0) break;
         present[slot] = true;
-        const unsigned position = le32(dri, 4 * slot), length = le32(dri, 40 + 4 * slot);
+        const unsigned position = u32le_at(dri, 4 * slot), length = u32le_at(dri, 40 + 4 * slot);
         ASSERT_LE(std::size_t(position) + length, dri.size()) << name << " " << kMapSections[slot];
         EXPECT_EQ(dri.substr(position, length), wad.data(wad.records[i])) << name << " " << kMapSections[slot];
     }
     for (int slot = 0; slot < 10; ++slot) {
         if (!present[slot]) {
-            EXPECT_EQ(le32(dri, 40 + 4 * slot), 0u) << name << " " << kMapSections[slot];
+            EXPECT_EQ(u32le_at(dri, 40 + 4 * slot), 0u) << name << " " << kMapSections[slot];
         }
     }
 }
@@ -208,7 +184,7 @@ TEST_P(RawgenRealData, WayBackAfterTheWayOut) {
     for (std::size_t i : kept) {
         const ReadRecord& r = wad.records[i];
         const std::string entry = wad.data(r);
-        const std::string dri_name = base_name(r.name) + ".DRI";
+        const std::string dri_name = file_base(r.name) + ".DRI";
         switch (kind) {
             case Kind::Maps:
                 check_map(wad, i, dir.read(r.name + ".DRI"));

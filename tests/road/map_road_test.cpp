@@ -139,7 +139,8 @@ TEST(MapRoad, ANodeBuildersMapComesBackByteForByte) {
     const std::string built = built_by_zdbsp(dir, iwad);
     const Entries entries = map_entries(read_wad_bytes(built), "MAP01");
     ASSERT_EQ(entries.size(), 10u);
-    // What the old road lost: empty entries and a NODES of no whole record.
+    // The entries a text map must keep: empty ones and a NODES of no whole
+    // record.
     for (const auto& [name, data] : entries) {
         if (name == "SEGS" || name == "SSECTORS" || name == "REJECT") {
             EXPECT_EQ(data.size(), 0u) << name;
@@ -205,13 +206,13 @@ TEST(MapRoad, AnEnginePlaysTheRebuiltMapAsTheNodeBuildersOne) {
     EXPECT_EQ(rebuilt.status, 0);
     EXPECT_EQ(rebuilt.analysis, original.analysis);
 
-    // The map as the road used to leave it (empty entries dropped, NODES cut
-    // to whole records) is refused: the comparison has teeth.
-    Entries old_road;
+    // The map with its empty entries dropped and NODES cut to whole records
+    // is refused by the engine: the comparison has teeth.
+    Entries cut_map;
     for (const auto& [name, data] : map_entries(read_wad_bytes(built), "MAP01"))
-        if (!data.empty()) old_road.emplace_back(name, name == "NODES" ? data.substr(0, data.size() / 28 * 28) : data);
-    dir.write("old.wad", archive_of("MAP01", old_road));
-    EXPECT_NE(play_demo(dir, iwad, "old.wad").status, 0);
+        if (!data.empty()) cut_map.emplace_back(name, name == "NODES" ? data.substr(0, data.size() / 28 * 28) : data);
+    dir.write("cut.wad", archive_of("MAP01", cut_map));
+    EXPECT_NE(play_demo(dir, iwad, "cut.wad").status, 0);
 }
 
 }  // namespace

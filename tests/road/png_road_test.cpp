@@ -24,12 +24,6 @@ namespace {
 
 constexpr int kTransparent = 247;
 
-std::string file_base(std::string name) {
-    for (char& c : name)
-        if (std::string("[]*\\:;/").find(c) != std::string::npos) c = '!';
-    return name;
-}
-
 std::string hex(const std::string& bytes) {
     static const char* digits = "0123456789abcdef";
     std::string out;

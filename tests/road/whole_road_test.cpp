@@ -66,12 +66,6 @@ std::vector<Kind> classify(const ReadWad& wad) {
     return kinds;
 }
 
-std::string sanitised(std::string name) {
-    for (char& c : name)
-        if (std::string("[]*\\:;/").find(c) != std::string::npos) c = '!';
-    return name;
-}
-
 std::string zero_padded(std::string bytes) {
     bytes.resize((bytes.size() + 3) / 4 * 4, '\0');
     return bytes;
@@ -110,7 +104,7 @@ struct Road {
                 const auto at = line.find(" not written: ");
                 if (!line.starts_with("Entry ") || at == std::string::npos) continue;
                 ++refused;
-                EXPECT_GT(shared_file_names().count(sanitised(line.substr(6, at - 6))), 0u) << line;
+                EXPECT_GT(shared_file_names().count(file_base(line.substr(6, at - 6))), 0u) << line;
             }
             ASSERT_EQ(run.status, refused == 0 ? 0 : 1) << folder_of(kind) << "\n" << run.out.substr(0, 2000);
             const auto back = run_rawgen(folder(kind));
@@ -121,7 +115,7 @@ struct Road {
     // File names that entries of different names share.
     std::set<std::string> shared_file_names() const {
         std::map<std::string, std::set<std::string>> names_of;
-        for (const auto& r : source.records) names_of[sanitised(r.name)].insert(r.name);
+        for (const auto& r : source.records) names_of[file_base(r.name)].insert(r.name);
         std::set<std::string> shared;
         for (const auto& [file, names] : names_of)
             if (names.size() > 1) shared.insert(file);
@@ -134,12 +128,12 @@ struct Road {
         std::map<std::string, int> names, files;
         for (const auto& r : source.records) {
             ++names[r.name];
-            ++files[sanitised(r.name)];
+            ++files[file_base(r.name)];
         }
         std::vector<std::size_t> result;
         for (std::size_t i = 0; i < kinds.size(); ++i) {
             const auto& n = source.records[i].name;
-            if (kinds[i] == kind && names[n] == 1 && files[sanitised(n)] == 1) result.push_back(i);
+            if (kinds[i] == kind && names[n] == 1 && files[file_base(n)] == 1) result.push_back(i);
         }
         return result;
     }
@@ -157,7 +151,7 @@ void walk_road(const std::string& iwad) {
     std::vector<std::string> batches(1);
     for (Kind kind : {Kind::Sprite, Kind::Patch, Kind::Flat, Kind::Sound, Kind::Music}) {
         for (std::size_t i : road.replaceable(kind)) {
-            const std::string file = sanitised(road.source.records[i].name);
+            const std::string file = file_base(road.source.records[i].name);
             const std::string from = road.folder(kind) + "/" + file + ".DRI";
             ASSERT_TRUE(file_exists(from)) << from;
             fs::copy_file(from, road.dir / ("new/" + file + ".DRI"));
@@ -282,7 +276,7 @@ TEST(WholeRoad, EditedSpriteChangesOnlyThatEntry) {
     ASSERT_FALSE(sprites.empty());
     const std::size_t index = sprites.front();
     const std::string name = road.source.records[index].name;
-    const std::string file = sanitised(name);
+    const std::string file = file_base(name);
 
     ASSERT_EQ(run_wadout(road.dir.path(), {iwad, "PLAYPAL:WADOUT"}).status, 0);
     fs::rename(road.dir / "WADOUT.DRI", road.dir / "wadout.pal");

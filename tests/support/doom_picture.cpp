@@ -1,28 +1,22 @@
+// The tests' own decoders of DOOM pictures (posts per column) and of
+// 256-colour run-length PCX images.
 #include "tests/support/doom_picture.h"
 
 
-namespace {
-int u16(const std::string& b, std::size_t at) {
-    return static_cast<unsigned char>(b[at]) | (static_cast<unsigned char>(b[at + 1]) << 8);
-}
-int s16(const std::string& b, std::size_t at) { return static_cast<std::int16_t>(u16(b, at)); }
-long u32(const std::string& b, std::size_t at) {
-    return static_cast<long>(static_cast<std::uint32_t>(u16(b, at)) | (static_cast<std::uint32_t>(u16(b, at + 2)) << 16));
-}
-}  // namespace
+#include "tests/support/scratch.h"
 
 std::optional<DecodedImage> decode_doom_picture(const std::string& bytes) {
     if (bytes.size() < 8) return std::nullopt;
     DecodedImage image;
-    image.width = s16(bytes, 0);
-    image.height = s16(bytes, 2);
-    image.left = s16(bytes, 4);
-    image.top = s16(bytes, 6);
+    image.width = s16le_at(bytes, 0);
+    image.height = s16le_at(bytes, 2);
+    image.left = s16le_at(bytes, 4);
+    image.top = s16le_at(bytes, 6);
     if (image.width < 1 || image.height < 1) return std::nullopt;
     if (bytes.size() < 8 + 4u * image.width) return std::nullopt;
     image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, -1);
     for (int x = 0; x < image.width; ++x) {
-        std::size_t at = static_cast<std::size_t>(u32(bytes, 8 + 4u * x));
+        std::size_t at = static_cast<std::size_t>(u32le_at(bytes, 8 + 4u * x));
         while (true) {
             if (at >= bytes.size()) return std::nullopt;
             const int top = static_cast<unsigned char>(bytes[at]);
@@ -45,9 +39,9 @@ std::optional<DecodedImage> decode_pcx(const std::string& bytes) {
     if (bytes.size() < 128 + 769) return std::nullopt;
     if (bytes[0] != 10 || bytes[1] != 5 || bytes[2] != 1 || bytes[3] != 8) return std::nullopt;
     DecodedImage image;
-    image.width = s16(bytes, 8) - s16(bytes, 4) + 1;
-    image.height = s16(bytes, 10) - s16(bytes, 6) + 1;
-    const int bytes_per_line = u16(bytes, 66);
+    image.width = s16le_at(bytes, 8) - s16le_at(bytes, 4) + 1;
+    image.height = s16le_at(bytes, 10) - s16le_at(bytes, 6) + 1;
+    const int bytes_per_line = static_cast<int>(u16le_at(bytes, 66));
     if (image.width < 1 || image.height < 1 || bytes_per_line < image.width) return std::nullopt;
     std::size_t at = 128;
     for (int y = 0; y < image.height; ++y) {

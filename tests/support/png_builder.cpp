@@ -1,3 +1,5 @@
+// The tests' PNG encoder: scan lines of any colour type and depth (Adam7
+// passes when interlaced), stored zlib blocks, chunks with their CRCs.
 #include "tests/support/png_builder.h"
 
 #include <algorithm>

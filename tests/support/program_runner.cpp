@@ -1,3 +1,6 @@
+// Starts a built program with posix_spawn in a directory, feeds its standard
+// input, collects its output and status within a time limit, and runs it
+// under memcheck when WAD_VALGRIND=1.
 #include "tests/support/program_runner.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Temporary test directories (made under the system's temporary directory,
+// removed whole) and the whole-file helpers.
 #include "tests/support/scratch.h"
 
 #include <gtest/gtest.h>
@@ -68,4 +70,14 @@ std::string u16le(unsigned value) {
 
 std::string u32le(unsigned long value) {
     return u16le(static_cast<unsigned>(value & 0xFFFF)) + u16le(static_cast<unsigned>((value >> 16) & 0xFFFF));
+}
+
+unsigned u16le_at(const std::string& bytes, std::size_t at) {
+    return static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 8);
+}
+
+int s16le_at(const std::string& bytes, std::size_t at) { return static_cast<std::int16_t>(u16le_at(bytes, at)); }
+
+std::uint32_t u32le_at(const std::string& bytes, std::size_t at) {
+    return u16le_at(bytes, at) | (static_cast<std::uint32_t>(u16le_at(bytes, at + 2)) << 16);
 }

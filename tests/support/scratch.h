@@ -2,6 +2,8 @@
 // end, and plain whole-file helpers.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,3 +34,9 @@ bool file_exists(const std::string& path);
 // Little-endian helpers for building fixtures.
 std::string u16le(unsigned value);
 std::string u32le(unsigned long value);
+
+// And for reading what the programs wrote: the number at a byte offset
+// (the bytes must be there).
+unsigned u16le_at(const std::string& bytes, std::size_t at);
+int s16le_at(const std::string& bytes, std::size_t at);
+std::uint32_t u32le_at(const std::string& bytes, std::size_t at);

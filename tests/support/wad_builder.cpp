@@ -1,3 +1,5 @@
+// Lays out test archives in memory: entries after the header, records made
+// from them or given by hand, the directory at the end.
 #include "tests/support/wad_builder.h"
 
 #include "tests/support/scratch.h"

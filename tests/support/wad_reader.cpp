@@ -1,3 +1,6 @@
+// The tests' own archive reader, the file base names wadout gives entries,
+// the sound test as the tests model it, and where the freedoom IWADs are
+// installed.
 #include "tests/support/wad_reader.h"
 
 #include <cstdlib>
@@ -7,9 +10,7 @@
 
 namespace {
 std::int32_t s32_at(const std::string& bytes, std::size_t offset) {
-    std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[offset + i]);
-    return static_cast<std::int32_t>(value);
+    return static_cast<std::int32_t>(u32le_at(bytes, offset));
 }
 }  // namespace
 
@@ -40,6 +41,18 @@ ReadWad read_wad_bytes(const std::string& bytes) {
 }
 
 ReadWad read_wad_file(const std::string& path) { return read_wad_bytes(read_file(path)); }
+
+std::string file_base(const std::string& entry_name) {
+    std::string base = entry_name;
+    for (char& c : base)
+        if (std::string("[]*\\:;/").find(c) != std::string::npos) c = '!';
+    return base;
+}
+
+bool passes_sound_test(const std::string& data) {
+    if (data.size() < 8 || data[0] != 3 || data[1] != 0) return false;
+    return (data[6] == 0 && data[7] == 0) || 8 + std::size_t{u32le_at(data, 4)} <= data.size();
+}
 
 std::string freedoom_path(const std::string& name) {
     for (const std::string dir : {"/usr/share/games/doom/", "/usr/share/doom/", "/usr/local/share/games/doom/"}) {

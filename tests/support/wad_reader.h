@@ -1,5 +1,6 @@
 // The tests' own reading of an archive, independent of the programs' code:
-// the header and every record up to the entry count or the first NUL name.
+// the header and every record up to the entry count or the first NUL name;
+// and the tests' models of wadout's file base names and sound test.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,15 @@ struct ReadWad {
 
 ReadWad read_wad_bytes(const std::string& bytes);
 ReadWad read_wad_file(const std::string& path);
+
+// The base name of the files wadout writes for an entry: the name with
+// '[', ']', '*', '\', ':', ';' and '/' replaced by '!'.
+std::string file_base(const std::string& entry_name);
+
+// The sound test as the tests model it: format 3 (bytes 0 and 1 are 3, 0)
+// and a count below 65,536 (bytes 6 and 7 zero), or a larger count whose
+// samples fit in the entry.
+bool passes_sound_test(const std::string& data);
 
 // The path of a freedoom IWAD (freedoom1.wad or freedoom2.wad) when installed,
 // else empty.

@@ -13,13 +13,6 @@
 
 namespace {
 
-std::string sanitised(const std::string& name) {
-    std::string file = name;
-    for (char& c : file)
-        if (std::string("[]*\\:;/").find(c) != std::string::npos) c = '!';
-    return file;
-}
-
 // A picture as the tests read one: inside its entry and of a size the
 // picture test admits.
 std::optional<DecodedImage> picture_of(const std::string& data) {
@@ -38,7 +31,7 @@ struct Expected {
 // sections and of the picture.
 void check_written(const ScratchDir& dir, const ReadWad& wad, const Expected& e) {
     const ReadRecord& r = *e.record;
-    const std::string base = sanitised(r.name);
+    const std::string base = file_base(r.name);
     const std::string data = wad.data(r);
     SCOPED_TRACE(r.name + " at " + std::to_string(r.position));
     if (e.flat) {
@@ -102,7 +95,7 @@ TEST(FreedmExport, EveryEntryIsWrittenWithConversion) {
     std::vector<std::set<std::string>> files;
     for (const auto& e : entries) {
         if (count[e.record->name] != 1) continue;
-        const std::string file = sanitised(e.record->name);
+        const std::string file = file_base(e.record->name);
         std::size_t k = 0;
         while (k < lists.size() && (lists[k].size() == 1000 || files[k].count(file))) ++k;
         if (k == lists.size()) {

@@ -14,13 +14,6 @@
 
 namespace {
 
-std::string sanitised(const std::string& name) {
-    std::string file = name;
-    for (char& c : file)
-        if (std::string("[]*\\:;/").find(c) != std::string::npos) c = '!';
-    return file;
-}
-
 std::string listing_of(const ReadWad& wad) {
     std::string text = "No.   Entry           Size    Position\r\n----  --------  ----------  ----------\r\n";
     char row[100];
@@ -59,13 +52,13 @@ TEST(FreedoomExport, EveryEntryWithDataExportsRaw) {
     for (const auto& record : wad.records) {
         if (record.size <= 0 || count[record.name] != 1) continue;
         std::size_t k = 0;
-        while (k < lists.size() && (lists[k].size() == 1000 || files[k].count(sanitised(record.name)))) ++k;
+        while (k < lists.size() && (lists[k].size() == 1000 || files[k].count(file_base(record.name)))) ++k;
         if (k == lists.size()) {
             lists.emplace_back();
             files.emplace_back();
         }
         lists[k].push_back(&record);
-        files[k].insert(sanitised(record.name));
+        files[k].insert(file_base(record.name));
     }
     std::size_t checked = 0;
     for (std::size_t k = 0; k < lists.size(); ++k) {
@@ -76,7 +69,7 @@ TEST(FreedoomExport, EveryEntryWithDataExportsRaw) {
         const auto result = run.run({"-q", path, "@list.txt"});
         ASSERT_EQ(result.status, 0) << result.out;
         for (const auto* record : lists[k]) {
-            const std::string file = sanitised(record->name) + ".DRI";
+            const std::string file = file_base(record->name) + ".DRI";
             ASSERT_TRUE(run.dir.exists(file)) << file;
             EXPECT_TRUE(run.dir.read(file) == wad.data(*record)) << record->name;
             ++checked;

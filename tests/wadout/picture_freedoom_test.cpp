@@ -20,12 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string file_base(std::string name) {
-    for (char& c : name)
-        if (std::string("[]*\\:;/").find(c) != std::string::npos) c = '!';
-    return name;
-}
-
 // The entries of one section, by file name, as a run leaves them on disk: a
 // later entry of the same name replaces the earlier one's files, an entry of
 // another name that would share them is refused (VILE[1, VILE\1, VILE]1).

@@ -79,7 +79,7 @@ TEST(PngExport, AFlatIsA64By64PngWithoutOffsets) {
 }
 
 // -p touches only images: other entries, and every entry without -c, are
-// written as before; a missing palette leaves no file.
+// written as without -p; a missing palette leaves no file.
 TEST(PngExport, OnlyPicturesAndFlatsChange) {
     WadoutRun run(WadBuilder().add("S_START").add("TROOA1", kPicture).add("S_END").add("D_RUNNIN", "MUS\x1a"));
     const auto missing = run.run({"-c", "-p", "a.wad", "TROOA1"});

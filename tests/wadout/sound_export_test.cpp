@@ -73,7 +73,8 @@ TEST(SoundExport, OnlyDsEntriesOutsideTheSectionsAndPassingTheTest) {
 }
 
 // A count of 65,536 or more passes the sound test when its samples fit in
-// the entry; a sound with bytes 6 and 7 zero is tested as before.
+// the entry; a sound with bytes 6 and 7 zero passes whatever the entry's
+// size.
 TEST(SoundExport, LongSoundsWhoseSamplesFit) {
     const std::string samples(65537, '\x90');
     const std::string fits = sound_header(22050, 65537) + samples;

@@ -15,14 +15,6 @@ namespace {
 
 unsigned byte_at(const std::string& bytes, std::size_t at) { return static_cast<unsigned char>(bytes[at]); }
 
-// Format 3 and a count below 65,536, or a larger count that fits in the entry.
-bool passes_sound_test(const std::string& data) {
-    if (data.size() < 8 || byte_at(data, 0) != 3 || byte_at(data, 1) != 0) return false;
-    const unsigned long count = byte_at(data, 4) | byte_at(data, 5) << 8 | byte_at(data, 6) << 16 |
-                                static_cast<unsigned long>(byte_at(data, 7)) << 24;
-    return (byte_at(data, 6) == 0 && byte_at(data, 7) == 0) || 8 + count <= data.size();
-}
-
 bool long_sound(const std::string& data) { return byte_at(data, 6) != 0 || byte_at(data, 7) != 0; }
 
 bool in_any_section(const ReadWad& wad, std::size_t index) {
