@@ -13,13 +13,16 @@ namespace wad::rawgen {
 
 namespace {
 
-constexpr unsigned kMaxWorkers = 2;
+// One worker keeps well ahead of the thread that makes the files, whose
+// system calls take most of the time; more only add memory and contention
+// (measured on 15 cores and on 2).
+constexpr unsigned kMaxWorkers = 1;
 // Conversions held at once, and the bytes of the files read for them (a
 // larger file is converted by the walk itself): with their raw entry data
 // a few megabytes in all.
-constexpr std::size_t kHeldJobs = 12;
+constexpr std::size_t kHeldJobs = 8;
 constexpr std::int64_t kMaxPreparedFile = 1024 * 1024;
-constexpr std::size_t kMaxPlannedBytes = 2048 * 1024;
+constexpr std::size_t kMaxPlannedBytes = 1024 * 1024;
 // How far ahead of the walk the listing is followed.
 constexpr std::size_t kReach = 256;
 

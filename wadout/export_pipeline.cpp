@@ -12,7 +12,10 @@ namespace wad::wadout {
 
 namespace {
 
-constexpr unsigned kMaxWorkers = 2;
+// One worker keeps well ahead of the thread that makes the files, whose
+// system calls take most of the time; more only add memory and contention
+// (measured on 15 cores and on 2).
+constexpr unsigned kMaxWorkers = 1;
 // Jobs held at once. Each holds at most an entry of kMaxPreparedEntry bytes,
 // a picture of 320 x 200 and its image file, so all of them stay within a
 // few megabytes.
