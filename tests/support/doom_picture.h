@@ -24,3 +24,7 @@ std::optional<DecodedImage> decode_doom_picture(const std::string& bytes);
 
 // A PCX image as the exporter writes it; nothing when it is not one.
 std::optional<DecodedImage> decode_pcx(const std::string& bytes);
+
+// A palette's first 768 bytes as an exported image shows them: entry 247
+// cyan unless kept (-t).
+std::string shown_palette(const std::string& palette, bool keep_transparent);
