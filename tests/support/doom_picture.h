@@ -1,6 +1,7 @@
 // The tests' own decoding of the formats the programs write and read back:
-// DOOM pictures (posts) and 256-colour run-length PCX images. Independent of
-// the programs' code, so a shared mistake cannot hide.
+// DOOM pictures (posts) and 256-colour run-length PCX images, and the palette
+// as exported images show it. Independent of the programs' code, so a shared
+// mistake cannot hide.
 #pragma once
 
 #include <cstdint>
