@@ -5,7 +5,7 @@
 // the pixels from top to bottom, a pad byte) closed by a top row of 255.
 // Rows no post covers are transparent. A flat is 64 rows of 64 palette
 // indices, row after row, with no header. The picture header file keeps a
-// picture's size and offsets beside its PCX image in one text line.
+// picture's size and offsets beside its PCX or PNG image in one text line.
 #pragma once
 
 #include <cstdint>

@@ -14,6 +14,10 @@ namespace wad::wadput {
 struct BatchLine {
     std::string file;   // 1 to 8 characters
     std::string entry;  // 1 to 8 characters; a leading '*' marks a map raw entry file
+
+    // The raw entry file the line names: FILE with ".DRI" appended, opened
+    // as it stands, relative to the current directory.
+    std::string raw_entry_file() const { return file + ".DRI"; }
 };
 
 using BatchTable = std::vector<BatchLine>;

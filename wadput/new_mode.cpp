@@ -9,7 +9,7 @@ void build_new(const BatchTable& table, NewWad& wad, Console& console) {
     WadHeader placeholder;
     placeholder.identification = {'P', 'W', 'A', 'D'};
     wad.write_placeholder(placeholder);
-    for (const BatchLine& line : table) store_entry(wad, line.file + ".DRI", line.entry, console);
+    for (const BatchLine& line : table) store_entry(wad, line.raw_entry_file(), line.entry, console);
 }
 
 }  // namespace wad::wadput

@@ -137,7 +137,7 @@ void build_from_source(ImportMode mode, InputFile& source, const BatchTable& tab
         } else {
             run.flush();
             const BatchLine& line = table[match->second];
-            store_entry(wad, line.file + ".DRI", line.entry, console);
+            store_entry(wad, line.raw_entry_file(), line.entry, console);
         }
     }
     run.flush();
@@ -147,7 +147,7 @@ void build_from_source(ImportMode mode, InputFile& source, const BatchTable& tab
                                   static_cast<long>(header->entry_count)));
 
     if (mode == ImportMode::append) {
-        for (const BatchLine& line : table) store_entry(wad, line.file + ".DRI", line.entry, console);
+        for (const BatchLine& line : table) store_entry(wad, line.raw_entry_file(), line.entry, console);
     }
 }
 

@@ -10,7 +10,7 @@
 
 namespace wad::wadput {
 
-// path is the batch line's FILE with ".DRI" appended.
+// path is the batch line's raw entry file (BatchLine::raw_entry_file).
 void store_entry(NewWad& wad, const std::string& path, const std::string& entry_name, Console& console);
 
 }  // namespace wad::wadput

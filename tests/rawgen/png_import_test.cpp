@@ -23,7 +23,7 @@ std::string game_palette() {
 }
 
 // As the exporter writes it: entry 247 cyan.
-std::string shown_palette() { return game_palette().replace(3 * 247, 3, std::string("\x00\xFF\xFF", 3)); }
+std::string exported_palette() { return shown_palette(game_palette(), false); }
 
 std::string colour(int index) { return game_palette().substr(3 * static_cast<std::size_t>(index), 3); }
 
@@ -37,7 +37,7 @@ std::string transparent_at(int index) {
     return alpha;
 }
 
-PngSpec indexed(int width, int height, const std::vector<unsigned>& indices, const std::string& palette = shown_palette(),
+PngSpec indexed(int width, int height, const std::vector<unsigned>& indices, const std::string& palette = exported_palette(),
                 const std::string& alpha = transparent_at(247)) {
     PngSpec spec;
     spec.width = width;
@@ -114,7 +114,7 @@ TEST(PngImport, OtherImagesAreMappedByColourToThePaletteFile) {
         {"OWN.PNG", with_grab(indexed(4, 1, {0, 1, 2, 247}, reversed_palette(), std::string("\xFF\xFF\x00", 3)), 0, 0),
          {255, 254, -1, 8}, ""},
         // The exporter's palette, but index 3 made transparent by an editor.
-        {"CLEAR.PNG", with_grab(indexed(3, 1, {3, 4, 247}, shown_palette(), std::string("\xFF\xFF\xFF\x00", 4)), 0, 0),
+        {"CLEAR.PNG", with_grab(indexed(3, 1, {3, 4, 247}, exported_palette(), std::string("\xFF\xFF\xFF\x00", 4)), 0, 0),
          {-1, 4, -1}, ""},
     };
     ScratchDir dir;
@@ -144,7 +144,7 @@ TEST(PngImport, WithoutThePaletteFileOnlyIndicesOf256ColoursAreKept) {
     dir.write("A.PNG", build_png(with_grab(indexed(3, 1, {1, 247, 2}, game_palette()), -5, 0)));
     dir.write("B.PNG", build_png(with_grab(rgba({colour(1) + "\xFF"}), 0, 0)));
     dir.write("C.PNG", build_png(with_grab(indexed(2, 1, {1, 2}, game_palette().substr(0, 48)), 0, 0)));
-    dir.write("D.PNG", build_png(with_grab(indexed(2, 1, {1, 2}, shown_palette(), transparent_at(3)), 0, 0)));
+    dir.write("D.PNG", build_png(with_grab(indexed(2, 1, {1, 2}, exported_palette(), transparent_at(3)), 0, 0)));
     std::string cyan_at_9 = game_palette();
     cyan_at_9.replace(27, 3, std::string("\x00\xFF\xFF", 3));
     dir.write("E.PNG", build_png(with_grab(indexed(2, 1, {1, 2}, cyan_at_9, ""), 0, 0)));

@@ -74,8 +74,7 @@ PngExport* make_export() {
     for (const auto& record : out->wad.records)
         if (record.name == "PLAYPAL") playpal = out->wad.data(record);
     out->palette = playpal.substr(0, 768);
-    out->shown_palette = out->palette;
-    out->shown_palette.replace(3 * kTransparent, 3, std::string("\x00\xFF\xFF", 3));
+    out->shown_palette = shown_palette(out->palette, false);
     for (const Section& section : kSections) {
         const std::string folder = out->dir / section.folder;
         fs::create_directory(folder);

@@ -5,6 +5,12 @@
 
 #include "tests/support/scratch.h"
 
+std::string shown_palette(const std::string& palette, bool keep_transparent) {
+    std::string shown = palette.substr(0, 768);
+    if (!keep_transparent) shown.replace(3 * 247, 3, std::string("\x00\xFF\xFF", 3));
+    return shown;
+}
+
 std::optional<DecodedImage> decode_doom_picture(const std::string& bytes) {
     if (bytes.size() < 8) return std::nullopt;
     DecodedImage image;

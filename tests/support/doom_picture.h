@@ -1,6 +1,7 @@
 // The tests' own decoding of the formats the programs write and read back:
-// DOOM pictures (posts) and 256-colour run-length PCX images. Independent of
-// the programs' code, so a shared mistake cannot hide.
+// DOOM pictures (posts) and 256-colour run-length PCX images, and the palette
+// as exported images show it. Independent of the programs' code, so a shared
+// mistake cannot hide.
 #pragma once
 
 #include <cstdint>
@@ -24,3 +25,7 @@ std::optional<DecodedImage> decode_doom_picture(const std::string& bytes);
 
 // A PCX image as the exporter writes it; nothing when it is not one.
 std::optional<DecodedImage> decode_pcx(const std::string& bytes);
+
+// A palette's first 768 bytes as an exported image shows them: entry 247
+// cyan unless kept (-t).
+std::string shown_palette(const std::string& palette, bool keep_transparent);

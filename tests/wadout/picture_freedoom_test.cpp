@@ -89,7 +89,7 @@ void check_pictures(const std::string& prefix, const std::string& start, const s
         const auto image = decode_pcx(out.dir.read(base + ".PCX"));
         ASSERT_TRUE(image.has_value()) << base;
         expect_same_pixels(*image, *picture, base);
-        EXPECT_EQ(image->palette, picture_fixtures::shown_palette(out.palette, false)) << base;
+        EXPECT_EQ(image->palette, shown_palette(out.palette, false)) << base;
         std::ostringstream line;
         line << picture->width << ',' << picture->height << ',' << picture->left << ',' << picture->top << "\r\n";
         EXPECT_EQ(out.dir.read(base + ".dgh"), line.str()) << base;
@@ -157,7 +157,7 @@ TEST(PictureFreedoom, ImagesOpenInImageMagick) {
                                             p + ".b+0.5)]",
                                         "info:"});
             ASSERT_EQ(colour.status, 0) << colour.err;
-            const std::string shown = picture_fixtures::shown_palette(palette, false);
+            const std::string shown = shown_palette(palette, false);
             const auto channel = [&](int k) { return std::to_string(static_cast<unsigned char>(shown[3 * index + k])); };
             EXPECT_EQ(colour.out, channel(0) + "," + channel(1) + "," + channel(2)) << "pixel " << x << "," << y
                                                                                     << " index " << index;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/doom_picture.h"
 #include "tests/support/scratch.h"
 
 
@@ -62,13 +63,6 @@ inline std::string test_palette() {
         bytes += static_cast<char>((i * 7) & 0xFF);
     }
     return bytes;
-}
-
-// The palette as the image shows it: entry 247 cyan unless kept.
-inline std::string shown_palette(const std::string& palette, bool keep_transparent) {
-    std::string shown = palette.substr(0, 768);
-    if (!keep_transparent) shown.replace(3 * 247, 3, std::string("\x00\xFF\xFF", 3));
-    return shown;
 }
 
 // Pixels row by row, all transparent, to be filled in by a test.
