@@ -59,8 +59,9 @@ std::string past_end_message(const std::string& entry_name, const ExportSettings
 
 std::string past_end_message(const EntryExport& entry) { return past_end_message(entry.entry_name, entry.settings); }
 
-void copy_entry_bytes(const EntryExport& entry, OutputFile& output, std::int64_t count) {
+void copy_entry_bytes(const EntryExport& entry, OutputFile& output, std::int64_t position, std::int64_t count) {
     if (count <= 0) return;
+    entry.archive.seek(position);
     const std::int64_t copied = copy_bytes(entry.archive, output, count);
     if (copied < count) {
         output.close();

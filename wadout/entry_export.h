@@ -49,11 +49,11 @@ OutputName name_output(const EntryExport& entry);
 // the entry (a Failure::refusal naming both and the way out).
 OutputFile create_output(const EntryExport& entry, const std::string& path);
 
-// Copies count bytes of the entry from the archive's current position. The
-// walk has checked the entry's extent; when the archive ends first all the
-// same (it shrank meanwhile), the bytes that exist are written, the file is
-// closed, and the run fails with a message naming the entry.
-void copy_entry_bytes(const EntryExport& entry, OutputFile& output, std::int64_t count);
+// Copies count bytes of the archive from position on. The walk has checked
+// the entry's extent; when the archive ends first all the same (it shrank
+// meanwhile), the bytes that exist are written, the file is closed, and the
+// run fails with a message naming the entry.
+void copy_entry_bytes(const EntryExport& entry, OutputFile& output, std::int64_t position, std::int64_t count);
 
 // Why the entry's data cannot be exported whole: "Entry %s of %s has a
 // negative size." or "Entry %s runs past the end of %s." (data outside the

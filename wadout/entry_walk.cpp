@@ -185,7 +185,6 @@ void EntryWalk::export_entry(const WadEntry& entry, const std::string& name, std
     found_ = true;
     // What the output needs is checked before any file of it is created.
     if (const auto damage = entry_damage(entry, archive_size_, settings_.wad_file)) throw Failure(*damage);
-    archive_.seek(entry.position);
     try {
         dispatch_entry(
             EntryExport{archive_, entry, name, settings_, console_, outputs_, palette_file_, pipeline_, index},

@@ -6,12 +6,12 @@ namespace wad::wadout {
 
 namespace {
 
-// Copies the entry's bytes from the archive's position (its first data byte).
+// Copies the entry's bytes from its position in the archive.
 void export_unchanged(const EntryExport& entry, const char* extension) {
     const OutputName name = name_output(entry);
     const std::string path = name.base + extension;
     OutputFile output = create_output(entry, path);
-    copy_entry_bytes(entry, output, entry.record.size);
+    copy_entry_bytes(entry, output, entry.record.position, entry.record.size);
     output.close();
     if (!entry.settings.quiet)
         entry.console.print("Wrote %ld bytes to %s.\n", static_cast<long>(entry.record.size), path.c_str());

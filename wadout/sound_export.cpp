@@ -10,8 +10,7 @@ void export_sound(const EntryExport& entry, const FoundSound& sound) {
     OutputFile output = create_output(entry, path);
     const auto wav = WavHeader::encode(sound.header);
     output.write(wav.data(), wav.size());
-    entry.archive.seek(sound.samples_position);
-    copy_entry_bytes(entry, output, sound.sample_bytes);
+    copy_entry_bytes(entry, output, sound.samples_position, sound.sample_bytes);
     output.close();
     if (!entry.settings.quiet)
         entry.console.print("Wrote %ld bytes to %s\n", static_cast<long>(sound.sample_bytes + 44), path.c_str());
