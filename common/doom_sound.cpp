@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "common/little_endian.h"
+#include "common/refusal_cause.h"
 
 namespace wad {
 
@@ -65,11 +66,6 @@ constexpr std::uint16_t kPcmTag = 1;
 constexpr std::uint16_t kFloatTag = 3;
 constexpr std::uint16_t kExtensibleTag = 0xFFFE;
 constexpr std::uint32_t kMaxShortCount = 65535;
-
-bool refused(std::string& why, std::string cause) {
-    why = std::move(cause);
-    return false;
-}
 
 bool named(const std::uint8_t* bytes, const char* id) { return std::memcmp(bytes, id, 4) == 0; }
 

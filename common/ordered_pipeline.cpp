@@ -1,3 +1,5 @@
+// How many worker threads a pipeline may start: one core stays with the
+// thread that owns it, and a lone core gets none.
 #include "common/ordered_pipeline.h"
 
 #include <sched.h>

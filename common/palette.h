@@ -16,4 +16,12 @@ inline constexpr const char* kPaletteFileName = "wadout.pal";
 // not cover. Exported images show it as cyan unless -t is given.
 inline constexpr std::uint8_t kTransparentIndex = 247;
 
+// Paints the transparent entry of a palette cyan (0, 255, 255), as exported
+// images show it unless -t is given.
+inline void show_transparent_as_cyan(std::uint8_t* colours) {
+    colours[3 * kTransparentIndex] = 0;
+    colours[3 * kTransparentIndex + 1] = 255;
+    colours[3 * kTransparentIndex + 2] = 255;
+}
+
 }  // namespace wad

@@ -8,24 +8,17 @@
 #include <memory>
 #include <utility>
 
+#include "common/doom_picture.h"
 #include "common/little_endian.h"
+#include "common/refusal_cause.h"
 
 namespace wad {
 
 namespace {
 
 constexpr std::uint8_t kRunFlag = 192;  // two top bits set: a count byte
-constexpr std::size_t kShownCyanAt = 3 * BandedImage::kTransparent;
-constexpr int kMaxWidth = 320;
-constexpr int kMaxHeight = 200;
 
 constexpr std::size_t kPaletteTail = 1 + 768;  // marker byte and 256 colours
-
-// Sets the cause of a refusal; returns false.
-bool refused(std::string& why, std::string cause) {
-    why = std::move(cause);
-    return false;
-}
 
 std::string plural(int count, const char* word) {
     return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
@@ -61,8 +54,8 @@ bool accepted_header(std::span<const std::uint8_t> header, PcxLayout layout, Pcx
     fields.bytes_per_line = le::u16(&header[66]);
     fields.width = static_cast<std::int16_t>(le::s16(&header[8]) - le::s16(&header[4]) + 1);
     fields.height = static_cast<std::int16_t>(le::s16(&header[10]) - le::s16(&header[6]) + 1);
-    if (fields.width > kMaxWidth) return refused(why, std::to_string(fields.width) + " pixels wide, more than 320");
-    if (fields.height > kMaxHeight) return refused(why, std::to_string(fields.height) + " pixels high, more than 200");
+    if (fields.width > kMaxPictureWidth) return refused(why, std::to_string(fields.width) + " pixels wide, more than 320");
+    if (fields.height > kMaxPictureHeight) return refused(why, std::to_string(fields.height) + " pixels high, more than 200");
     if (!readable_layout(fields.bits, fields.planes))
         return refused(why, plural(fields.planes, "colour plane") + " of " + plural(fields.bits, "bit"));
     if (layout == PcxLayout::Flat && (fields.width != BandedImage::kFlatSide || fields.height != BandedImage::kFlatSide))
@@ -252,11 +245,7 @@ std::vector<std::uint8_t> encode_pcx(const BandedImage& image, const Palette& pa
     *out++ = kPcxPaletteMarker;
     std::uint8_t* colours = out;
     out = std::copy(palette.begin(), palette.end(), out);
-    if (!keep_transparent) {
-        colours[kShownCyanAt] = 0;
-        colours[kShownCyanAt + 1] = 255;
-        colours[kShownCyanAt + 2] = 255;
-    }
+    if (!keep_transparent) show_transparent_as_cyan(colours);
     return std::vector<std::uint8_t>(scratch.get(), out);
 }
 

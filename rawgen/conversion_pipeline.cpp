@@ -1,3 +1,6 @@
+// Reads the PCX files, picture header files and map texts a few files ahead
+// of the walk and converts them on a worker; hands the results back in the
+// walk's order.
 #include "rawgen/conversion_pipeline.h"
 
 #include <algorithm>

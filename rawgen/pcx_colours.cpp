@@ -6,17 +6,9 @@
 
 #include "common/colour_mapping.h"
 #include "common/palette.h"
+#include "common/refusal_cause.h"
 
 namespace wad::rawgen {
-
-namespace {
-
-bool refused(std::string& why, std::string cause) {
-    why = std::move(cause);
-    return false;
-}
-
-}  // namespace
 
 bool pcx_palette_indices(PcxImage& image, RunPalette& run_palette, PcxIndices& indices, std::string& why) {
     const bool own_indices = image.channels == 1 && image.bits_per_index == 8;

@@ -15,6 +15,7 @@
 #include "common/files.h"
 #include "common/palette.h"
 #include "common/png_format.h"
+#include "common/refusal_cause.h"
 #include "rawgen/conversion_files.h"
 #include "rawgen/padding.h"
 #include "rawgen/picture_header_file.h"
@@ -27,11 +28,6 @@ std::vector<std::uint8_t> read_whole(InputFile& file) {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::int64_t>(file.size(), 0)));
     if (!bytes.empty()) bytes.resize(file.read(bytes.data(), bytes.size()));
     return bytes;
-}
-
-bool refused(std::string& why, std::string cause) {
-    why = std::move(cause);
-    return false;
 }
 
 // The picture's offsets: the picture header file's when there is one, else

@@ -1,3 +1,5 @@
+// The section markers a walk follows and the test whether an entry is
+// selected by name, prefix, section or batch list.
 #include "wadout/entry_selection.h"
 
 #include <string_view>

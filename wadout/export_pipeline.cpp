@@ -1,3 +1,5 @@
+// Follows the directory ahead of the export walk, reads the entries it will
+// likely convert to images or map sections and converts them on a worker.
 #include "wadout/export_pipeline.h"
 
 #include <span>

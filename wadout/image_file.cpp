@@ -10,15 +10,9 @@ namespace wad::wadout {
 
 namespace {
 
-constexpr std::size_t kCyanAt = 3 * BandedImage::kTransparent;
-
 std::vector<std::uint8_t> encode_png_image(const BandedImage& image, Palette palette, bool keep_transparent,
                                            std::optional<PictureOffsets> offsets) {
-    if (!keep_transparent) {
-        palette[kCyanAt] = 0;
-        palette[kCyanAt + 1] = 255;
-        palette[kCyanAt + 2] = 255;
-    }
+    if (!keep_transparent) show_transparent_as_cyan(palette.data());
     const auto width = static_cast<std::size_t>(image.width());
     std::vector<std::uint8_t> indices(width * static_cast<std::size_t>(image.height()));
     for (int row = 0; row < image.height(); ++row)
