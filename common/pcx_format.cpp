@@ -184,11 +184,25 @@ int run_length(const std::uint8_t* pixels, int x, int limit) {
 
 std::uint8_t* put_pcx_row(const std::uint8_t* pixels, int count, std::uint8_t* out) {
     int x = 0;
-    while (x < count) {
+    const int last = count - 1;
+    while (x < last) {
+        const std::uint8_t value = pixels[x];
+        if (pixels[x + 1] != value) {
+            // Most pixels of a detailed picture differ from the next one: a
+            // run of one, written without a branch on its value (the room
+            // holds two bytes a pixel).
+            const bool alone = value < kRunFlag;
+            out[0] = alone ? value : static_cast<std::uint8_t>(kRunFlag + 1);
+            out[1] = value;
+            out += alone ? 1 : 2;
+            ++x;
+            continue;
+        }
         const int length = run_length(pixels, x, std::min(count, x + kPcxMaxRun));
-        out = put_pcx_run(pixels[x], length, out);
+        out = put_pcx_run(value, length, out);
         x += length;
     }
+    if (x == last) out = put_pcx_run(pixels[x], 1, out);
     return out;
 }
 

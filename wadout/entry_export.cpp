@@ -36,13 +36,12 @@ OutputName name_output(const EntryExport& entry) {
 }
 
 OutputFile create_output(const EntryExport& entry, const std::string& path) {
-    entry.outputs.refuse_input(path);
     if (const auto other = entry.outputs.claim(path, entry.entry_name))
         throw Failure::refusal(format_text(
             "Entry %s not written: %s already holds entry %s from this run; export it with %s:NAME to give it "
             "a name of its own.",
             entry.entry_name.c_str(), path.c_str(), other->c_str(), entry.entry_name.c_str()));
-    return create_or_fail(path, Creation::replace, Failure::Kind::quiet_silences, "Can't create output file %s");
+    return entry.outputs.create(path, "Can't create output file %s");
 }
 
 std::optional<std::string> entry_damage(const WadEntry& record, std::int64_t archive_size, const std::string& wad_file) {

@@ -58,12 +58,10 @@ private:
 }  // namespace
 
 void list_directory(InputFile& archive, const WadHeader& header, const ExportSettings& settings,
-                    Console& console, const RunOutputs& outputs) {
+                    Console& console, RunOutputs& outputs) {
     std::optional<OutputFile> file;
     if (!settings.listing_file.empty()) {
-        outputs.refuse_input(settings.listing_file);
-        file = create_or_fail(settings.listing_file, Creation::replace, Failure::Kind::quiet_silences,
-                              "could not create directory file %s.");
+        file = outputs.create(settings.listing_file, "could not create directory file %s.");
     }
     ScreenListing screen(console);
     // A directory cut short by the end of the file ends with its last whole

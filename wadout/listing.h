@@ -12,6 +12,6 @@ namespace wad::wadout {
 
 // The listing file, when named, is never one of the run's inputs.
 void list_directory(InputFile& archive, const WadHeader& header, const ExportSettings& settings,
-                    Console& console, const RunOutputs& outputs);
+                    Console& console, RunOutputs& outputs);
 
 }  // namespace wad::wadout

@@ -14,11 +14,10 @@ namespace wad::wadout {
 namespace {
 
 OutputFile create_map_file(const std::string& file_name, const std::string& marker_name, RunOutputs& outputs) {
-    outputs.refuse_input(file_name);
     if (const auto other = outputs.claim(file_name, marker_name))
         throw Failure::refusal(format_text("Map %s not written: %s already holds map %s from this run.",
                                            marker_name.c_str(), file_name.c_str(), other->c_str()));
-    return create_or_fail(file_name, Creation::replace, Failure::Kind::quiet_silences, "Unable to create file %s.");
+    return outputs.create(file_name, "Unable to create file %s.");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "wadout/map_records.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -55,24 +56,38 @@ private:
     std::size_t size_ = 0;
 };
 
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // One record line, written where it points: the fields are fixed-width, so
 // they are written directly instead of through printf (maps make many lines).
 class Line {
 public:
     explicit Line(char* at) : at_(at) {}
 
-    // A signed 16-bit value right-aligned in 6 characters, as "%6d" prints it.
+    // A signed 16-bit value right-aligned in 6 characters, as "%6d" prints it,
+    // two digits at a time. Blanks are laid over the field first, 8 bytes at
+    // once: the 2 past it lie in the line's room and are written over next.
     Line& number(int value) {
-        char* const start = at_;
-        char* at = start + 6;
+        char* const end = at_ + 6;
+        std::memcpy(at_, "        ", 8);
         unsigned magnitude = value < 0 ? static_cast<unsigned>(-value) : static_cast<unsigned>(value);
-        do {
-            *--at = static_cast<char>('0' + magnitude % 10);
-            magnitude /= 10;
-        } while (magnitude != 0);
+        char* at = end;
+        while (magnitude >= 100) {
+            at -= 2;
+            std::memcpy(at, kDigitPairs + 2 * (magnitude % 100), 2);
+            magnitude /= 100;
+        }
+        if (magnitude >= 10) {
+            at -= 2;
+            std::memcpy(at, kDigitPairs + 2 * magnitude, 2);
+        } else {
+            *--at = static_cast<char>('0' + magnitude);
+        }
         if (value < 0) *--at = '-';
-        while (at > start) *--at = ' ';
-        at_ += 6;
+        at_ = end;
         return *this;
     }
     // A texture name field (up to 8 characters, ending at its first NUL),

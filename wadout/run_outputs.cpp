@@ -23,6 +23,20 @@ void RunOutputs::refuse_input(const std::string& path) const {
                                   settings_.batch_file.c_str()));
 }
 
+OutputFile RunOutputs::create(const std::string& path, const char* failure_format) {
+    // A file created new cannot be an input: in the usual case (an empty
+    // directory) this is the only call, and no lookup of the name is made
+    // for the comparison.
+    if (auto file = OutputFile::create_new(path)) return std::move(*file);
+    try {
+        refuse_input(path);
+    } catch (const Failure&) {
+        owners_.erase(path);  // nothing was written there
+        throw;
+    }
+    return create_or_fail(path, Creation::replace, Failure::Kind::quiet_silences, failure_format);
+}
+
 std::optional<std::string> RunOutputs::claim(const std::string& path, const std::string& owner) {
     const auto [at, added] = owners_.try_emplace(path, owner);
     if (added || at->second == owner) return std::nullopt;  // an entry of the same name replaces its own file

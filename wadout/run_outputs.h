@@ -22,6 +22,12 @@ public:
     // the batch list file.
     void refuse_input(const std::string& path) const;
 
+    // Creates the output file, replacing one of that name, after the check of
+    // refuse_input() (which also takes back a claim of the path); a failure
+    // to create it throws `failure_format` (a "%s" for the path) as a
+    // failure -q silences.
+    OutputFile create(const std::string& path, const char* failure_format);
+
     // Records that `owner` (an entry's or a map's name) writes the file.
     // When an owner of another name wrote it earlier in this run, nothing is
     // recorded and that owner's name is returned.

@@ -50,6 +50,9 @@ TEST(PcxRow, RunLengthRows) {
         {"run of 63 then a different value", [] { Bytes b = repeated(1, 63); b.push_back(2); return b; }(),
          {255, 1, 2}},
         {"transparent runs", {247, 247, 247}, {195, 247}},
+        {"a run closing the row", {9, 7, 7}, {9, 194, 7}},
+        {"a single value closing the row", {7, 7, 9}, {194, 7, 9}},
+        {"single values of 192 and more", {200, 201, 4, 255}, {193, 200, 193, 201, 4, 193, 255}},
     };
     for (const auto& c : cases) {
         Bytes out = {99};  // rows are appended to what is already there

@@ -3,6 +3,9 @@
 // the archive.
 #include "tests/wadout/export_fixtures.h"
 #include "common/map_format.h"
+#include "wadout/map_records.h"
+
+#include <cstdio>
 
 using namespace wad;
 
@@ -81,6 +84,23 @@ std::string hex_of(const std::string& bytes) {
 
 // Empty sections keep their header; a size that is no whole number of
 // records goes whole as hex lines under the header text and " HEX".
+// Numbers are formatted without printf: every 16-bit value must come out as
+// "%6d" prints it.
+TEST(MapRecords, EveryVertexNumberAsPrintfWritesIt) {
+    std::vector<std::uint8_t> entry;
+    std::string expected = std::string(find_map_section("VERTEXES")->header_line) + "\r\n";
+    for (int value = -32768; value <= 32767; value += 2) {
+        for (int v : {value, value + 1}) {
+            entry.push_back(static_cast<std::uint8_t>(v & 0xFF));
+            entry.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+        }
+        char line[32];
+        std::snprintf(line, sizeof line, "%6d, %6d\r\n", value, value + 1);
+        expected += line;
+    }
+    EXPECT_EQ(wadout::map_section_text(*find_map_section("VERTEXES"), entry), expected);
+}
+
 TEST(MapRecords, EmptySectionsAndPartRecords) {
     const std::string things = words({1, 2, 3, 4, 5}) + "abcde";  // 15 bytes: one record and a tail
     const std::string linedefs = words({1, 2, 3, 4, 5, 6, 7, 8}) + words({9, 10, 11, 12, 13, 14, 15, 16});
