@@ -50,6 +50,24 @@ namespace {
 // dropped, the first kFieldRoom other characters kept, an optional sign and
 // the digits up to the first non-digit of those), no text collected.
 std::int16_t scan_number(std::string_view line, std::size_t& position) {
+    // The usual field, as the text map and picture header files hold it:
+    // spaces, then a sign and digits that the field's end follows at once.
+    // What it yields is what the rules below yield; any other field takes
+    // them.
+    std::size_t at = position;
+    while (at < line.size() && line[at] == ' ') ++at;
+    const std::size_t start = at;
+    const bool minus = at < line.size() && line[at] == '-';
+    if (at < line.size() && (line[at] == '-' || line[at] == '+')) ++at;
+    std::uint32_t quick = 0;
+    while (at < line.size() && line[at] >= '0' && line[at] <= '9')
+        quick = quick * 10u + static_cast<std::uint32_t>(line[at++] - '0');
+    if (at - start <= kFieldRoom && (at == line.size() || kind_of(line[at]) == ByteKind::end)) {
+        position = at;
+        if (minus) quick = 0u - quick;
+        return static_cast<std::int16_t>(static_cast<std::uint16_t>(quick & 0xFFFFu));
+    }
+
     enum class State { first, digits, done } state = State::first;
     bool negative = false;
     std::uint32_t value = 0;

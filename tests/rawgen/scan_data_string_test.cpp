@@ -41,6 +41,9 @@ TEST(ScanDataString, NumberFields) {
         {"7,8,9", "d", {7}},                                                  // fields beyond n ignored
         {"1,2\r\n", "ddd", {1, 2, 0}},                                        // CR LF: empty last field
         {"\r\n", "dd", {0, 0}},                                               // a blank CR LF line
+        {"  -12 ,+7,-", "ddd", {-12, 7, 0}},                                  // blanks after the digits
+        {std::string(38, '0') + "7,3", "dd", {7, 3}},                         // 39 characters are kept
+        {std::string(39, '0') + "7,3", "dd", {0, 3}},                         // the 40th is passed over
     };
     for (const Case& c : cases) EXPECT_EQ(numbers(c.line, c.letters), c.expected) << c.line;
 }
