@@ -10,6 +10,7 @@
 #include "tools/archive_image.h"
 #include "common/banded_image.h"
 #include "common/doom_picture.h"
+#include "common/doom_sound.h"
 #include "common/files.h"
 #include "common/little_endian.h"
 #include "common/wad_records.h"
@@ -24,12 +25,6 @@ using Bytes = std::vector<std::uint8_t>;
 void put16(Bytes& out, int value) {
     std::uint8_t b[2];
     le::put16(b, static_cast<std::uint16_t>(value));
-    for (auto byte : b) out.push_back(byte);
-}
-
-void put32(Bytes& out, long value) {
-    std::uint8_t b[4];
-    le::put32(b, static_cast<std::uint32_t>(value));
     for (auto byte : b) out.push_back(byte);
 }
 
@@ -69,11 +64,9 @@ Bytes flat() {
 }
 
 Bytes sound() {
-    Bytes out;
-    put16(out, 3);
-    put16(out, 11025);
     const int samples = 2205;
-    put32(out, samples);
+    Bytes out(DoomSoundHeader::kSize);
+    DoomSoundHeader{11025, samples}.encode(out.data());
     for (int i = 0; i < samples; ++i)
         out.push_back(static_cast<std::uint8_t>(128 + 100 * std::sin(i * 2 * 3.14159265 * 440 / 11025)));
     return out;

@@ -12,7 +12,7 @@ struct Sections {
     bool sprite = false;
 };
 
-// The archive stands at the entry's first data byte.
+// Each writer reads the entry at its own position (entry.record.position).
 void dispatch_entry(const EntryExport& entry, const Sections& sections);
 
 }  // namespace wad::wadout

@@ -19,7 +19,7 @@ namespace wad::wadout {
 class ExportPipeline;
 
 struct EntryExport {
-    InputFile& archive;  // positioned by the walk at the entry's first data byte
+    InputFile& archive;  // read at the entry's position, which the record holds
     const WadEntry& record;
     const std::string& entry_name;
     const ExportSettings& settings;

@@ -35,14 +35,13 @@ MapExport::MapExport(const std::string& marker_name, const ExportSettings& setti
 void MapExport::write_section(InputFile& archive, const WadEntry& entry, ExportPipeline* pipeline,
                               std::int32_t index) {
     const std::string name = entry.name.text();
-    archive.seek(entry.position);
     const MapSectionFormat* section = find_map_section(name);
     if (!section) return;
     std::optional<PreparedOutput> prepared;
     if (pipeline) prepared = pipeline->take(index, PreparedKind::map_section);
     if (prepared) {
         file_.write_text(prepared->map_text);
-    } else if (!write_map_section(*section, archive, entry.size, file_)) {
+    } else if (!write_map_section(*section, archive, entry.position, entry.size, file_)) {
         file_.close();
         throw Failure(past_end_message(name, settings_));
     }

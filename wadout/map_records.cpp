@@ -208,7 +208,9 @@ private:
 
 }  // namespace
 
-bool write_map_section(const MapSectionFormat& section, InputFile& archive, std::int32_t size, OutputFile& out) {
+bool write_map_section(const MapSectionFormat& section, InputFile& archive, std::int32_t position, std::int32_t size,
+                       OutputFile& out) {
+    archive.seek(position);
     return write_section(section, archive, size, out);
 }
 

@@ -12,12 +12,13 @@
 
 namespace wad::wadout {
 
-// Writes the section of a map entry whose data starts at the archive's
-// position: a line per record, or, for a size that is no whole number of
+// Writes the section of a map entry of `size` bytes at `position` of the
+// archive: a line per record, or, for a size that is no whole number of
 // records, hex lines of every byte under the section's hex form header.
 // Returns false when the archive ended before the entry did (the lines of
 // what was there are written).
-bool write_map_section(const MapSectionFormat& section, InputFile& archive, std::int32_t size, OutputFile& out);
+bool write_map_section(const MapSectionFormat& section, InputFile& archive, std::int32_t position, std::int32_t size,
+                       OutputFile& out);
 
 // The same section's text for an entry's bytes held whole in memory.
 std::string map_section_text(const MapSectionFormat& section, const std::vector<std::uint8_t>& entry);

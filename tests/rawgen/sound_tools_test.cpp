@@ -1,7 +1,8 @@
 // WAV files from sound tools: sox and Python's wave module write a sound in
 // other sample formats, channel counts and chunk layouts, and rawgen gives
 // back the sound's own 8-bit samples; other encodings are refused by name,
-// no raw entry file is written, and the walk goes on with status 1.
+// no raw entry file is written, and the walk goes on with status 1. And
+// freedoom2's sounds re-saved by sox come back as they were exported.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "tests/support/program_runner.h"
 #include "tests/support/scratch.h"
 #include "tests/support/tools.h"
+#include "tests/support/wad_reader.h"
 
 namespace {
 
@@ -122,6 +124,39 @@ TEST(SoundTools, ChunkLayoutsOfOtherWriters) {
     EXPECT_EQ(result.status, 0) << result.out;
     for (const char* name : {"A", "B", "C"})
         EXPECT_EQ(dir.read(std::string(name) + ".DRI"), sound_data(8000, samples)) << name;
+}
+
+// freedoom2's own sounds, exported by wadout and re-saved by sox as 16-bit
+// mono and as 32-bit float stereo, come back from rawgen as the raw entry
+// files of the unedited export.
+TEST(SoundToolsFreedoom, SoxResavedSoundsOfFreedoom2ComeBackAsExported) {
+    REQUIRE_TOOL("test -x /usr/bin/sox", "/usr/bin/sox", "sox");
+    REQUIRE_FREEDOOM(path, "freedoom2.wad");
+    ScratchDir plain, mono16, stereo_float;
+    for (const ScratchDir* dir : {&plain, &mono16, &stereo_float}) {
+        const RunResult exported = run_wadout(dir->path(), {"-q", "-m", "-c", path, "DS"});
+        ASSERT_EQ(exported.status, 0) << exported.out.substr(0, 2000);
+    }
+    const std::pair<const ScratchDir*, const char*> resaves[] = {{&mono16, "-b 16"},
+                                                                 {&stereo_float, "-c 2 -e floating-point -b 32"}};
+    for (const auto& [dir, options] : resaves) {
+        const std::string script = std::string("for f in *.WAV; do /usr/bin/sox \"$f\" ") + options +
+                                   " \"new-$f\" && mv \"new-$f\" \"$f\" || exit 1; done";
+        const RunResult made = run_in(dir->path(), "/bin/sh", {"-c", script});
+        ASSERT_EQ(made.status, 0) << made.err;
+    }
+    std::size_t sounds = 0;
+    for (const std::string& name : plain.names()) sounds += name.ends_with(".WAV");
+    EXPECT_GT(sounds, 90u);
+    for (const ScratchDir* dir : {&plain, &mono16, &stereo_float}) {
+        const RunResult converted = run_rawgen(dir->path());
+        ASSERT_EQ(converted.status, 0) << converted.out.substr(0, 2000);
+    }
+    for (const std::string& name : plain.names()) {
+        if (!name.ends_with(".DRI")) continue;
+        EXPECT_EQ(mono16.read(name), plain.read(name)) << name << " re-saved as 16-bit";
+        EXPECT_EQ(stereo_float.read(name), plain.read(name)) << name << " re-saved as float stereo";
+    }
 }
 
 }  // namespace
