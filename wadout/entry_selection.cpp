@@ -23,6 +23,8 @@ bool switch_section(Sections& sections, const std::string& name) {
         {"S_START", &Sections::sprite, true},  {"SS_START", &Sections::sprite, true},
         {"S_END", &Sections::sprite, false},   {"SS_END", &Sections::sprite, false},
     };
+    // Every marker has its '_' second or third: most names are told at once.
+    if (name.size() < 5 || (name[1] != '_' && name[2] != '_')) return false;
     for (const Marker& marker : kMarkers) {
         if (name != marker.name) continue;
         sections.*marker.section = marker.opens;

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <string>
-#include <unordered_set>
 
+#include "wadout/batch_name_set.h"
 #include "wadout/entry_dispatch.h"
 #include "wadout/export_settings.h"
 
@@ -19,15 +19,15 @@ bool switch_section(Sections& sections, const std::string& name);
 class EntrySelection {
 public:
     explicit EntrySelection(const ExportSettings& settings)
-        : settings_(settings), batch_(settings.batch_names.begin(), settings.batch_names.end()) {}
+        : settings_(settings), batch_(settings.batch_names) {}
 
     bool selected_as_map(const std::string& name) const;
     bool selected(const std::string& name, const Sections& sections) const;
-    bool in_batch(const std::string& name) const { return batch_.count(name) != 0; }
+    bool in_batch(const std::string& name) const { return batch_.contains(name); }
 
 private:
     const ExportSettings& settings_;
-    std::unordered_set<std::string> batch_;
+    BatchNameSet batch_;
 };
 
 }  // namespace wad::wadout

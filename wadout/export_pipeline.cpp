@@ -59,9 +59,21 @@ ExportPipeline::ExportPipeline(InputFile& archive, const WadHeader& header, cons
       selection_(settings),
       workers_(workers, kHeldJobs) {}
 
+// Jobs are dropped again every so many steps even when the walk passed none,
+// for one that was running at the last drop and has finished since.
+constexpr int kStepsBetweenDrops = 16;
+
 void ExportPipeline::look_ahead(std::int32_t walk_index) {
-    while (!planned_.empty() && planned_.front().index < walk_index) planned_.pop_front();
-    workers_.discard_before(planned_.empty() ? workers_.next_ticket() : planned_.front().ticket);
+    while (!planned_.empty() && planned_.front().index < walk_index) {
+        planned_.pop_front();
+        job_left_ = true;
+    }
+    const auto drop_before = planned_.empty() ? next_ticket_ : planned_.front().ticket;
+    if (drop_before != dropped_before_ || ++steps_since_drop_ >= kStepsBetweenDrops) {
+        workers_.discard_before(drop_before);
+        dropped_before_ = drop_before;
+        steps_since_drop_ = 0;
+    }
     if (next_index_ <= walk_index) {
         // The walk caught up (or began): plan from the record after it, with
         // the sections followed up to there.
@@ -72,8 +84,11 @@ void ExportPipeline::look_ahead(std::int32_t walk_index) {
             ++next_index_;
         }
     }
-    // Topped up in batches, half the room at a time, so the workers are woken
-    // once per batch; the job the walk needs next is always there.
+    // Topped up in batches, half the room or half the reach at a time, so the
+    // workers are woken once per batch; the job the walk needs next is
+    // always there.
+    if (!job_left_ && next_index_ > walk_index + kReach / 2) return;
+    job_left_ = false;
     if (workers_.held() > workers_.capacity() / 2) return;
     bool submitted = false;
     while (!directory_ended_ && next_index_ <= walk_index + kReach) {
@@ -92,6 +107,7 @@ std::optional<PreparedOutput> ExportPipeline::take(std::int32_t index, PreparedK
     if (planned_.empty() || planned_.front().index != index || planned_.front().kind != kind) return std::nullopt;
     const auto ticket = planned_.front().ticket;
     planned_.pop_front();
+    job_left_ = true;
     return workers_.take(ticket);
 }
 
@@ -179,6 +195,7 @@ ExportPipeline::Plan ExportPipeline::plan_map_section(const WadEntry& entry, con
         return prepared;
     });
     if (!ticket) return Plan::no_room;
+    next_ticket_ = *ticket + 1;
     planned_.push_back(Planned{index, PreparedKind::map_section, *ticket});
     return Plan::submitted;
 }
@@ -205,7 +222,9 @@ void ExportPipeline::submit(std::vector<std::uint8_t> bytes, PreparedKind kind, 
         prepared.image_file = encode_image_file(*settings, image, *palette, offsets);
         return prepared;
     });
-    if (ticket) planned_.push_back(Planned{index, kind, *ticket});
+    if (!ticket) return;
+    next_ticket_ = *ticket + 1;
+    planned_.push_back(Planned{index, kind, *ticket});
 }
 
 }  // namespace wad::wadout

@@ -91,6 +91,15 @@ private:
     std::vector<std::uint8_t> records_;   // a block of directory records
     std::int32_t records_first_ = 0;      // index of the block's first record
     std::deque<Planned> planned_;
+    // What this thread knows of the workers without asking them (each
+    // question takes their lock): the ticket of the next job it submits, the
+    // ticket before which it last dropped jobs, the walk steps since then,
+    // and whether a job has left since the last top-up (only this thread
+    // takes or drops jobs, so only then can room open).
+    OrderedPipeline<PreparedOutput>::Ticket next_ticket_ = 0;
+    OrderedPipeline<PreparedOutput>::Ticket dropped_before_ = 0;
+    int steps_since_drop_ = 0;
+    bool job_left_ = true;
     OrderedPipeline<PreparedOutput> workers_;  // last: its threads stop before the rest goes
 };
 

@@ -4,6 +4,7 @@
 #include "common/failure.h"
 #include "tests/wadout/export_fixtures.h"
 #include "wadout/batch_list.h"
+#include "wadout/batch_name_set.h"
 
 using namespace wad;
 using namespace wad::wadout;
@@ -84,6 +85,21 @@ TEST(BatchList, FaultsAreReportedBeforeTheArchiveIsOpenedAndUnderQuiet) {
     for (int i = 0; i < 1001; ++i) many += numbered_name("N", i).append("\n");
     run.dir.write("many.txt", many);
     EXPECT_EQ(run.run({"a.wad", "@many.txt"}).out, "Too many entries in batch file (at most 1000).\n");
+}
+
+// The walk's set of batch names: names that differ only in their last
+// characters (as numbered lists do) are all found, nothing else is.
+TEST(BatchList, NameSetFindsEveryNameAndNoOther) {
+    Names names;
+    for (int i = 0; i < 1000; ++i) names.push_back("ZZ" + std::to_string(100000 + i));
+    names.push_back("A");
+    names.push_back("SKY1");
+    const BatchNameSet set(names);
+    for (const std::string& name : names) EXPECT_TRUE(set.contains(name)) << name;
+    for (const char* other : {"", "B", "SKY", "SKY2", "ZZ101000", "ZZ10000", "zz100000", "ZZ1000000"})
+        EXPECT_FALSE(set.contains(other)) << other;
+    EXPECT_FALSE(set.contains(std::string("SKY1\0", 5)));
+    EXPECT_FALSE(BatchNameSet(Names{}).contains("A"));
 }
 
 TEST(BatchList, BatchRunExportsEveryNamedEntry) {
