@@ -94,12 +94,18 @@ TEST(ExportPipeline, ManyImagesInDirectoryOrderAsOnOneCore) {
         list += name + "\n";
     }
     wad.add("F_END");
-    const Outcome outcome = expect_as_on_one_core(wad.build(), list, {"-c", "a.wad", "@list.txt"});
-    EXPECT_EQ(outcome.result.status, 0) << outcome.result.out;
-    // 70 + 1 pictures, the raw entry and 30 flats, one line each.
-    EXPECT_EQ(lines(outcome.result.out), 102u);
-    EXPECT_EQ(outcome.result.out.substr(0, outcome.result.out.find('\n')).substr(0, 6), "Wrote ");
-    EXPECT_NE(outcome.result.out.find("to NOTPIC.DRI.\n"), std::string::npos);
+    // As PCX, and as PNG (-p), which the workers encode too.
+    const std::string archive = wad.build();
+    for (const Names& args : {Names{"-c", "a.wad", "@list.txt"}, Names{"-c", "-p", "a.wad", "@list.txt"}}) {
+        SCOPED_TRACE(args[1]);
+        const Outcome outcome = expect_as_on_one_core(archive, list, args);
+        EXPECT_EQ(outcome.result.status, 0) << outcome.result.out;
+        // 70 + 1 pictures, the raw entry and 30 flats, one line each.
+        EXPECT_EQ(lines(outcome.result.out), 102u);
+        EXPECT_EQ(outcome.result.out.substr(0, outcome.result.out.find('\n')).substr(0, 6), "Wrote ");
+        EXPECT_NE(outcome.result.out.find("to NOTPIC.DRI.\n"), std::string::npos);
+        EXPECT_NE(outcome.result.out.find(args[1] == "-p" ? "to PIC5.PNG.\n" : "to PIC5.PCX.\n"), std::string::npos);
+    }
 }
 
 // Entry 3 of 6 lies past the end of the archive: the run ends there, with
