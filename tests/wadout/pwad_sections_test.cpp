@@ -1,10 +1,13 @@
 // Sections as PWADs mark them: flats between FF_START and F_END or FF_END,
 // sprites between SS_START and SS_END, patches between PP_START and PP_END,
-// exported with -c by name, by prefix and by the section arguments.
+// exported with -c (as PCX, and with -p as PNG) by name, by prefix and by
+// the section arguments.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
+#include "common/png_format.h"
 #include "tests/support/doom_picture.h"
 #include "tests/wadout/export_fixtures.h"
 #include "tests/wadout/picture_test_fixtures.h"
@@ -12,6 +15,9 @@
 namespace {
 
 using namespace picture_fixtures;
+using wad::PngImage;
+using wad::PngSizeLimit;
+using wad::read_png;
 
 // A flat whose first numbers (16 x 16) pass the picture test: outside a
 // flat section it would not be taken for a flat.
@@ -46,10 +52,31 @@ std::string pwad() {
         .build();
 }
 
+struct WrittenImage {
+    int width = 0;
+    int height = 0;
+    std::vector<int> pixels;
+};
+
+// An exported image, read by the tests' PCX decoder or by the PNG reader.
+std::optional<WrittenImage> read_image(const WadoutRun& run, const std::string& file, bool png) {
+    const std::string bytes = run.dir.read(file);
+    if (png) {
+        const PngImage image =
+            read_png(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), PngSizeLimit{320, 200});
+        if (!image.indexed) return std::nullopt;
+        return WrittenImage{image.width, image.height, std::vector<int>(image.pixels.begin(), image.pixels.end())};
+    }
+    const auto image = decode_pcx(bytes);
+    if (!image) return std::nullopt;
+    return WrittenImage{image->width, image->height, image->pixels};
+}
+
 // The files written and that each image holds the entry's pixels: flats as
 // 64 x 64 without a picture header file, pictures with one.
 void expect_images(const WadoutRun& run, const std::vector<std::string>& flats,
-                   const std::vector<std::pair<std::string, std::string>>& pictures, const Names& raw) {
+                   const std::vector<std::pair<std::string, std::string>>& pictures, const Names& raw, bool png) {
+    const std::string extension = png ? ".PNG" : ".PCX";
     Names expected;
     // After FF_END the flat section is closed: FLATZ is no flat, and its data
     // does not lie inside it as a picture, so it is written raw.
@@ -58,8 +85,8 @@ void expect_images(const WadoutRun& run, const std::vector<std::string>& flats,
         EXPECT_TRUE(run.dir.read(name + ".DRI") == flat_data(3)) << name;
     }
     for (const auto& name : flats) {
-        expected.push_back(name + ".PCX");
-        const auto image = decode_pcx(run.dir.read(name + ".PCX"));
+        expected.push_back(name + extension);
+        const auto image = read_image(run, name + extension, png);
         ASSERT_TRUE(image.has_value()) << name;
         EXPECT_EQ(image->width, 64);
         EXPECT_EQ(image->height, 64);
@@ -69,11 +96,11 @@ void expect_images(const WadoutRun& run, const std::vector<std::string>& flats,
         EXPECT_EQ(image->pixels, pixels) << name;
     }
     for (const auto& [name, data] : pictures) {
-        expected.push_back(name + ".PCX");
+        expected.push_back(name + extension);
         expected.push_back(name + ".dgh");
         const auto picture = decode_doom_picture(data);
         ASSERT_TRUE(picture.has_value());
-        const auto image = decode_pcx(run.dir.read(name + ".PCX"));
+        const auto image = read_image(run, name + extension, png);
         ASSERT_TRUE(image.has_value()) << name;
         std::vector<int> pixels = picture->pixels;
         for (int& p : pixels)
@@ -110,15 +137,19 @@ TEST(PwadSections, ByNamePrefixAndSectionArgument) {
         {{"-m", "-c", "a.wad", "S_"}, {}, {sprite}},
         {{"-m", "-c", "a.wad", "P_"}, {}, {patch}},
     };
-    for (const auto& c : cases) {
-        std::string trace;
-        for (const auto& arg : c.args) trace += arg + " ";
-        SCOPED_TRACE(trace);
-        WadoutRun run(pwad());
-        run.dir.write("wadout.pal", test_palette());
-        const auto result = run.run(c.args);
-        EXPECT_EQ(result.status, 0) << result.out;
-        expect_images(run, c.flats, c.pictures, c.raw);
+    for (const bool png : {false, true}) {
+        for (const auto& c : cases) {
+            std::vector<std::string> args = c.args;
+            if (png) args.insert(args.begin(), "-p");
+            std::string trace;
+            for (const auto& arg : args) trace += arg + " ";
+            SCOPED_TRACE(trace);
+            WadoutRun run(pwad());
+            run.dir.write("wadout.pal", test_palette());
+            const auto result = run.run(args);
+            EXPECT_EQ(result.status, 0) << result.out;
+            expect_images(run, c.flats, c.pictures, c.raw, png);
+        }
     }
 }
 
