@@ -28,7 +28,11 @@ constexpr std::array<const char*, kMapSlots> kSectionMessages = {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // Only spaces, tabs and line ends (or nothing, when a NUL cut the line).
-bool is_blank_line(std::string_view line) { return line.find_first_not_of(" \t\r\n") == std::string_view::npos; }
+bool is_blank_line(std::string_view line) {
+    for (const char c : line)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+    return true;
+}
 
 // Reads the text through Lines (an InputFile, or MapText in memory), writes
 // through Out (an OutputFile, or MapBytes in memory) and prints through
