@@ -214,7 +214,15 @@ OutputFile create_or_fail(const std::string& path, Creation creation, Failure::K
 }
 
 void OutputFile::write(const void* data, std::size_t count) {
-    if (count > 0 && std::fwrite(data, 1, count, file_.get()) != count) throw Failure(write_error_message(path_));
+    if (count == 0) return;
+    // A file is written by one thread only, and small writes (a map record,
+    // a picture column) are many: the stream's lock is not taken for each.
+#if defined(__GLIBC__)
+    const std::size_t written = fwrite_unlocked(data, 1, count, file_.get());
+#else
+    const std::size_t written = std::fwrite(data, 1, count, file_.get());
+#endif
+    if (written != count) throw Failure(write_error_message(path_));
 }
 
 void OutputFile::flush() {

@@ -88,8 +88,14 @@ std::string hex_lines(const std::uint8_t* bytes, std::size_t count) {
 
 std::vector<std::uint8_t> hex_line_bytes(std::string_view line) {
     std::vector<std::uint8_t> bytes;
+    hex_line_bytes(line, bytes);
+    return bytes;
+}
+
+void hex_line_bytes(std::string_view line, std::vector<std::uint8_t>& bytes) {
+    bytes.clear();
     line = line.substr(0, line.find('\0'));
-    if (line.empty() || !is_visible(static_cast<unsigned char>(line[0]))) return bytes;
+    if (line.empty() || !is_visible(static_cast<unsigned char>(line[0]))) return;
     std::size_t i = 0;
     while (i + 1 < line.size() && is_visible(static_cast<unsigned char>(line[i])) &&
            is_visible(static_cast<unsigned char>(line[i + 1]))) {
@@ -98,7 +104,6 @@ std::vector<std::uint8_t> hex_line_bytes(std::string_view line) {
         bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
         i += 2;
     }
-    return bytes;
 }
 
 void MapSectionTable::encode(std::uint8_t* bytes) const {

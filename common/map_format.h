@@ -95,6 +95,9 @@ std::string hex_lines(const std::uint8_t* bytes, std::size_t count);
 // 'F' and 'a' to 'f' count 10 to 15, every other character its code less
 // that of '0'; an unpaired last digit is dropped.
 std::vector<std::uint8_t> hex_line_bytes(std::string_view line);
+// The same into `bytes`, which is emptied first (its room is kept, so a
+// reader of many lines allocates once).
+void hex_line_bytes(std::string_view line, std::vector<std::uint8_t>& bytes);
 
 // The 80 bytes at the start of a map raw entry file: ten positions, then ten
 // lengths, unsigned 32-bit little-endian, one per slot. A position counts

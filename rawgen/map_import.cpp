@@ -130,8 +130,8 @@ private:
     }
 
     std::uint32_t write_hex_line() {
-        const auto bytes = hex_line_bytes(current_);
-        return emit(bytes.data(), bytes.size());
+        hex_line_bytes(current_, hex_bytes_);
+        return emit(hex_bytes_.data(), hex_bytes_.size());
     }
 
     std::uint32_t emit(const void* data, std::size_t size) {
@@ -161,6 +161,7 @@ private:
     long line_number_ = 0;     // of the current line, from 1
     bool line_ended_ = true;   // the piece read last ended its line
     std::vector<ScannedField> fields_;  // the scanner's results, kept from line to line
+    std::vector<std::uint8_t> hex_bytes_;  // a hex line's bytes, kept likewise
     std::uint32_t length_ = 0;
     MapSectionTable table_;
 };
