@@ -26,6 +26,9 @@ constexpr std::size_t kMaxPreparedEntry = 128 * 1024;
 // How far ahead of the walk the directory is followed.
 constexpr std::int32_t kReach = 256;
 constexpr std::size_t kRecordsPerBlock = 512;
+// Jobs are dropped again every so many walk steps even when the walk passed
+// none, for one that was running at the last drop and has finished since.
+constexpr int kStepsBetweenDrops = 16;
 
 bool begins_with(const std::string& name, const char* two) { return name.compare(0, 2, two) == 0; }
 
@@ -59,10 +62,6 @@ ExportPipeline::ExportPipeline(InputFile& archive, const WadHeader& header, cons
       selection_(settings),
       workers_(workers, kHeldJobs) {}
 
-// Jobs are dropped again every so many steps even when the walk passed none,
-// for one that was running at the last drop and has finished since.
-constexpr int kStepsBetweenDrops = 16;
-
 void ExportPipeline::look_ahead(std::int32_t walk_index) {
     while (!planned_.empty() && planned_.front().index < walk_index) {
         planned_.pop_front();
@@ -73,6 +72,7 @@ void ExportPipeline::look_ahead(std::int32_t walk_index) {
         workers_.discard_before(drop_before);
         dropped_before_ = drop_before;
         steps_since_drop_ = 0;
+        job_left_ = true;  // a finished job may have gone with the drop
     }
     if (next_index_ <= walk_index) {
         // The walk caught up (or began): plan from the record after it, with

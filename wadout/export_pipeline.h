@@ -94,8 +94,8 @@ private:
     // What this thread knows of the workers without asking them (each
     // question takes their lock): the ticket of the next job it submits, the
     // ticket before which it last dropped jobs, the walk steps since then,
-    // and whether a job has left since the last top-up (only this thread
-    // takes or drops jobs, so only then can room open).
+    // and whether a job may have left since the last top-up (only this
+    // thread takes or drops jobs, so only then can room open).
     OrderedPipeline<PreparedOutput>::Ticket next_ticket_ = 0;
     OrderedPipeline<PreparedOutput>::Ticket dropped_before_ = 0;
     int steps_since_drop_ = 0;

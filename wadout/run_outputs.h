@@ -18,14 +18,10 @@ class RunOutputs {
 public:
     RunOutputs(const ExportSettings& settings, const InputFile& archive);
 
-    // Fails, before anything is changed, when the path names the archive or
-    // the batch list file.
-    void refuse_input(const std::string& path) const;
-
-    // Creates the output file, replacing one of that name, after the check of
-    // refuse_input() (which also takes back a claim of the path); a failure
-    // to create it throws `failure_format` (a "%s" for the path) as a
-    // failure -q silences.
+    // Creates the output file, replacing one of that name. Fails, before
+    // anything is changed, when the path names the archive or the batch list
+    // file (and takes back a claim of the path); a failure to create it
+    // throws `failure_format` (a "%s" for the path) as a failure -q silences.
     OutputFile create(const std::string& path, const char* failure_format);
 
     // Records that `owner` (an entry's or a map's name) writes the file.
@@ -34,6 +30,9 @@ public:
     std::optional<std::string> claim(const std::string& path, const std::string& owner);
 
 private:
+    // Fails when the path names the archive or the batch list file.
+    void refuse_input(const std::string& path) const;
+
     const ExportSettings& settings_;
     FileIdentity archive_;
     std::optional<FileIdentity> batch_list_;
