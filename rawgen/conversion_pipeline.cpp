@@ -26,6 +26,13 @@ constexpr unsigned kMaxWorkers = 1;
 constexpr std::size_t kHeldJobs = 8;
 constexpr std::int64_t kMaxPreparedFile = 1024 * 1024;
 constexpr std::size_t kMaxPlannedBytes = 1024 * 1024;
+// A larger map text, up to kMaxStreamedMapText, is read by the worker as it
+// converts it, one at a time, and kept while its raw entry data stays within
+// kMaxStreamedMapData; past that the walk converts it again. Text maps hold
+// about three bytes of text per byte of data, so a larger text is left to
+// the walk from the start.
+constexpr std::size_t kMaxStreamedMapData = 1024 * 1024;
+constexpr std::int64_t kMaxStreamedMapText = 3 * 1024 * 1024;
 // How far ahead of the walk the listing is followed.
 constexpr std::size_t kReach = 256;
 
@@ -64,6 +71,7 @@ void ConversionPipeline::look_ahead(std::size_t walk_index) {
 
 void ConversionPipeline::drop_front() {
     planned_bytes_ -= planned_.front().bytes;
+    if (planned_.front().streamed) streaming_ = false;
     planned_.pop_front();
 }
 
@@ -84,43 +92,73 @@ ConversionPipeline::Plan ConversionPipeline::plan(std::size_t index) {
     const platform::DirectoryEntry& entry = listing_[index];
     if (entry.is_directory) return Plan::skipped;
     auto name = convertible_name(entry.name);
-    if (!name || (name->kind != InputKind::Pcx && name->kind != InputKind::Map)) return Plan::skipped;
+    if (!name) return Plan::skipped;
+    // Of map texts that follow one another, every other one is left to the
+    // walk, which converts it while the worker converts the next: otherwise
+    // the walk would reach each one while the worker is still at it.
+    const bool map = name->kind == InputKind::Map;
+    if (map && worker_has_previous_map_) {
+        worker_has_previous_map_ = false;
+        return Plan::skipped;
+    }
+    const Plan planned = plan_file(index, std::move(*name));
+    if (planned != Plan::no_room) worker_has_previous_map_ = map && planned == Plan::submitted;
+    return planned;
+}
+
+ConversionPipeline::Plan ConversionPipeline::plan_file(std::size_t index, ConvertibleName name) {
+    if (name.kind != InputKind::Pcx && name.kind != InputKind::Map) return Plan::skipped;
     // Without the palette file an image may need it: such images are left to
     // the walk, which looks for the file each time as it always does.
-    if (name->kind == InputKind::Pcx && !palette_read_) return Plan::skipped;
+    if (name.kind == InputKind::Pcx && !palette_read_) return Plan::skipped;
     // Only this thread submits, so the room seen here is still there below.
     if (workers_.held() >= workers_.capacity()) return Plan::no_room;
     std::optional<PictureOffsets> offsets;
-    if (name->kind == InputKind::Pcx) {
+    if (name.kind == InputKind::Pcx) {
         try {
-            offsets = read_picture_header(name->base, listing_);
+            offsets = read_picture_header(name.base, listing_);
         } catch (const Failure&) {
             return Plan::skipped;
         }
     }
-    auto input = InputFile::open(name->found);
+    auto input = InputFile::open(name.found);
     if (!input) return Plan::skipped;
     const std::int64_t size = input->size();
-    if (size > kMaxPreparedFile) return Plan::skipped;
+    if (size > kMaxPreparedFile) {
+        if (name.kind != InputKind::Map || size > kMaxStreamedMapText) return Plan::skipped;
+        return stream_map(index, std::move(name), std::move(*input));
+    }
     if (planned_bytes_ + static_cast<std::size_t>(std::max<std::int64_t>(size, 0)) > kMaxPlannedBytes)
         return Plan::no_room;
     std::vector<std::uint8_t> bytes = read_pcx_file(*input);  // any file, read whole
     if (static_cast<std::int64_t>(bytes.size()) > kMaxPreparedFile) return Plan::skipped;
     const std::size_t read = bytes.size();
     std::optional<OrderedPipeline<Conversion>::Ticket> ticket;
-    if (name->kind == InputKind::Pcx) {
+    if (name.kind == InputKind::Pcx) {
         // Each job has its own copy of the palette read, which reads no file.
         ticket = workers_.submit([bytes = std::move(bytes), offsets, palette = palette_]() mutable -> Conversion {
             return convert_pcx(bytes, offsets, palette);
         });
     } else {
-        ticket = workers_.submit([bytes = std::move(bytes), name = std::move(*name)]() -> Conversion {
+        ticket = workers_.submit([bytes = std::move(bytes), name = std::move(name)]() -> Conversion {
             return prepare_map(name, bytes);
         });
     }
     if (!ticket) return Plan::no_room;
-    planned_.push_back(Planned{index, *ticket, read});
+    planned_.push_back(Planned{index, *ticket, read, false});
     planned_bytes_ += read;
+    return Plan::submitted;
+}
+
+ConversionPipeline::Plan ConversionPipeline::stream_map(std::size_t index, ConvertibleName name, InputFile input) {
+    if (streaming_) return Plan::no_room;
+    auto text = std::make_shared<InputFile>(std::move(input));
+    const auto ticket = workers_.submit([text = std::move(text), name = std::move(name)]() -> Conversion {
+        return prepare_map(name, text, kMaxStreamedMapData);
+    });
+    if (!ticket) return Plan::no_room;
+    planned_.push_back(Planned{index, *ticket, 0, true});
+    streaming_ = true;
     return Plan::submitted;
 }
 

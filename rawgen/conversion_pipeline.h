@@ -49,12 +49,15 @@ private:
         std::size_t index;
         OrderedPipeline<Conversion>::Ticket ticket;
         std::size_t bytes;  // of the file read for it
+        bool streamed;      // a map text the worker reads itself
     };
 
     void drop_front();
     Conversion take();
 
     Plan plan(std::size_t index);
+    Plan plan_file(std::size_t index, ConvertibleName name);
+    Plan stream_map(std::size_t index, ConvertibleName name, InputFile input);
 
     const DirectoryListing& listing_;
     RunPalette palette_;              // read once: the run writes only raw entry files
@@ -62,6 +65,8 @@ private:
     std::size_t next_index_ = 0;      // the next listing entry to plan
     std::deque<Planned> planned_;
     std::size_t planned_bytes_ = 0;   // of the files read for the planned conversions
+    bool streaming_ = false;          // a streamed map text is planned
+    bool worker_has_previous_map_ = false;  // the last convertible file planned was a map text given to the worker
     OrderedPipeline<Conversion> workers_;  // last: its threads stop before the rest goes
 };
 

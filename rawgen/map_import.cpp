@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -198,12 +199,17 @@ private:
     std::size_t next_ = 0;
 };
 
-// The raw entry file's bytes in memory, written as OutputFile writes them.
+// Thrown by MapBytes when the data would pass its limit.
+struct DataLimitPassed {};
+
+// The raw entry file's bytes in memory, written as OutputFile writes them,
+// up to a limit.
 class MapBytes {
 public:
-    explicit MapBytes(std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+    MapBytes(std::vector<std::uint8_t>& bytes, std::size_t limit) : bytes_(bytes), limit_(limit) {}
     void write(const void* data, std::size_t count) {
         if (count == 0) return;
+        if (at_ + count > limit_) throw DataLimitPassed{};
         if (bytes_.size() < at_ + count) bytes_.resize(at_ + count);
         std::memcpy(bytes_.data() + at_, data, count);
         at_ += count;
@@ -213,6 +219,7 @@ public:
 
 private:
     std::vector<std::uint8_t>& bytes_;
+    const std::size_t limit_;
     std::size_t at_ = 0;
 };
 
@@ -233,17 +240,40 @@ private:
 
 }  // namespace
 
-PreparedMap prepare_map(const ConvertibleName& name, const std::vector<std::uint8_t>& text) {
-    PreparedMap map;
-    map.data.reserve(text.size() / 4);
-    MapText lines(text);
-    MapBytes bytes(map.data);
+namespace {
+
+template <typename Lines>
+void run_prepared(const ConvertibleName& name, Lines& lines, std::size_t data_limit, PreparedMap& map) {
+    MapBytes bytes(map.data, data_limit);
     MapMessages messages(map, bytes);
     MapConversion conversion(name, lines, bytes, messages);
     try {
         map.finished = conversion.run();
     } catch (const Failure& failure) {
         map.events.push_back(PreparedMap::Event{bytes.size(), {}, failure});
+    }
+}
+
+}  // namespace
+
+PreparedMap prepare_map(const ConvertibleName& name, const std::vector<std::uint8_t>& text) {
+    PreparedMap map;
+    map.data.reserve(text.size() / 4);
+    MapText lines(text);
+    run_prepared(name, lines, SIZE_MAX, map);
+    return map;
+}
+
+PreparedMap prepare_map(const ConvertibleName& name, std::shared_ptr<InputFile> text, std::size_t data_limit) {
+    PreparedMap map;
+    // Reserved, not touched: only the bytes written take memory.
+    map.data.reserve(static_cast<std::size_t>(std::min<std::int64_t>(text->size() / 2, data_limit)));
+    try {
+        run_prepared(name, *text, data_limit, map);
+    } catch (const DataLimitPassed&) {
+        PreparedMap abandoned;
+        abandoned.abandoned_text = std::move(text);
+        return abandoned;
     }
     return map;
 }
@@ -255,6 +285,16 @@ bool import_prepared_map(const ConvertibleName& name, Console& console, const st
     console.print("\n");
     const PreparedMap map = take();
     OutputFile& out = output->out();
+    if (map.abandoned_text) {
+        // Converted here after all, from the start of the file the
+        // conversion had open.
+        InputFile& text = *map.abandoned_text;
+        text.seek(0);
+        MapConversion conversion(name, text, out, console);
+        if (!conversion.run()) return false;
+        output->commit();
+        return true;
+    }
     // The writes of the conversion, the section table last, with each line
     // printed where the conversion printed it.
     const std::array<std::uint8_t, MapSectionTable::kSize> zeros{};

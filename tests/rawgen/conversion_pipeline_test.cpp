@@ -1,4 +1,4 @@
-// PCX files converted on worker threads ahead of the walk come out exactly as
+// PCX files and map texts converted on worker threads ahead of the walk come out exactly as
 // on one core: the same console text in the same order, the same raw entry
 // files, the same status, also where files in the middle are refused or
 // fail. Each case runs once on every core and once pinned to one core
@@ -191,4 +191,39 @@ TEST(ConversionPipeline, FailedWriteInAMapAsOnOneCore) {
     EXPECT_NE(out.find("Converting M2.MAP... \nTHINGS : 5000 bytes\nError writing file M2.DRI.\n"), std::string::npos)
         << out;
     EXPECT_NE(out.find("Converting M3.MAP... \nVERTEXES: 4 bytes\n"), std::string::npos) << out;
+}
+
+// Map texts over a megabyte, which the worker reads as it converts them,
+// one after another and among smaller ones: one whose raw entry data stays
+// within what the worker keeps, one past it (converted again by the walk),
+// one with a scanning error at its end and one that ends before "[END]".
+TEST(ConversionPipeline, LargeMapTextsAsOnOneCore) {
+    if (!have_taskset()) GTEST_SKIP() << "taskset (util-linux) is not installed";
+    const auto vertexes = [](int count) {
+        std::string text = "[VERTEXES] FORMAT: X, Y\r\n";
+        for (int i = 0; i < count; ++i)
+            text += "  " + std::to_string(i % 30000 - 15000) + ",   " + std::to_string(i / 3) + "\r\n";
+        return text;
+    };
+    const std::string large = vertexes(100000);  // about 1.7 MB of text, 400 KB of data
+    // Short fields of many bytes: 2 MB of text, 3 MB of data.
+    std::string larger = "[SIDEDEFS]\r\n";
+    for (int i = 0; i < 100000; ++i) larger += std::to_string(i % 1000) + ",2,TEXA,B,C," + std::to_string(i % 5) + "\r\n";
+    const Outcome outcome = expect_as_on_one_core([&](const ScratchDir& dir) {
+        // The walk converts every other one of map texts in a row itself.
+        dir.write("L1.MAP", large + "[END]\r\n");
+        dir.write("L2.MAP", larger + "[END]\r\n");
+        dir.write("L3.MAP", larger + "[END]\r\n");
+        dir.write("L4.MAP", "[VERTEXES]\r\n1,2\r\n[END]\r\n");
+        dir.write("L5.MAP", large + "7\n[END]\r\n");
+        dir.write("L6.MAP", "[VERTEXES]\r\n1,2\r\n");
+        dir.write("L7.MAP", large);
+    });
+    const std::string& out = outcome.result.out;
+    EXPECT_EQ(outcome.result.status, 1);
+    EXPECT_NE(out.find("Converting L1.MAP... \nVERTEXES: 400000 bytes\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Converting L2.MAP... \nSIDEDEFS : 3000000 bytes\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Error in scanning data string in L5.MAP, line 100002\n7\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Converting L3.MAP... \nSIDEDEFS : 3000000 bytes\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Converting L7.MAP... \nMap file L7.MAP ends before [END].\n"), std::string::npos) << out;
 }
