@@ -32,8 +32,8 @@ struct DirCloser {
 };
 }  // namespace
 
-std::optional<std::vector<DirectoryEntry>> directory_entries(const std::string& directory) {
-    std::vector<DirectoryEntry> entries;
+std::optional<DirectoryListing> directory_entries(const std::string& directory) {
+    DirectoryListing entries;
     std::unique_ptr<DIR, DirCloser> dir(::opendir(directory.c_str()));
     if (!dir) return std::nullopt;
     for (;;) {
@@ -49,9 +49,9 @@ std::optional<std::vector<DirectoryEntry>> directory_entries(const std::string& 
         // only where it does not (and for links, which may point at a directory).
         bool is_dir = entry->d_type == DT_DIR;
         if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) is_dir = is_directory(directory + "/" + name);
-        entries.push_back({name, is_dir, entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK});
+        if (!entries.add(name, is_dir, entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK)) return std::nullopt;
     }
-    std::sort(entries.begin(), entries.end());
+    entries.sort();
     return entries;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/directory_listing.h"
+
 namespace wad {
 
 namespace platform {
@@ -17,17 +19,10 @@ void change_directory_quietly(const std::string& directory);
 // The value of an environment variable, or the fallback when it is not set.
 std::string environment_or(const char* name, const std::string& fallback);
 
-struct DirectoryEntry {
-    std::string name;
-    bool is_directory = false;  // a subdirectory (or a link to one)
-    bool may_be_link = false;   // a symbolic link, or of a type the listing did not tell
-    bool operator<(const DirectoryEntry& other) const { return name < other.name; }
-};
-
 // Every entry of the directory except "." and "..", sorted by name (byte
 // order), so that a walk over it is the same on every run. Nothing when the
 // directory cannot be opened or read.
-std::optional<std::vector<DirectoryEntry>> directory_entries(const std::string& directory);
+std::optional<DirectoryListing> directory_entries(const std::string& directory);
 
 bool path_exists(const std::string& path);
 bool is_directory(const std::string& path);

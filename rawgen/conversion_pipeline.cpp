@@ -39,9 +39,7 @@ constexpr std::size_t kReach = 256;
 }  // namespace
 
 std::unique_ptr<ConversionPipeline> ConversionPipeline::for_run(const DirectoryListing& listing) {
-    const bool links = std::any_of(listing.begin(), listing.end(),
-                                   [](const platform::DirectoryEntry& entry) { return entry.may_be_link; });
-    if (links) return nullptr;
+    if (listing.any_may_be_link()) return nullptr;
     const unsigned workers = pipeline_workers(kMaxWorkers);
     if (workers == 0) return nullptr;
     return std::make_unique<ConversionPipeline>(listing, workers);
@@ -89,7 +87,7 @@ PreparedMap ConversionPipeline::take_map() { return std::get<PreparedMap>(take()
 // that cannot be opened, one too large) leaves the file to the walk, which
 // meets it in order.
 ConversionPipeline::Plan ConversionPipeline::plan(std::size_t index) {
-    const platform::DirectoryEntry& entry = listing_[index];
+    const DirectoryListing::Entry entry = listing_[index];
     if (entry.is_directory) return Plan::skipped;
     auto name = convertible_name(entry.name);
     if (!name) return Plan::skipped;

@@ -8,7 +8,7 @@
 
 namespace wad::rawgen {
 
-std::optional<ConvertibleName> convertible_name(const std::string& name) {
+std::optional<ConvertibleName> convertible_name(std::string_view name) {
     static constexpr std::array<std::pair<const char*, InputKind>, 5> kTable{{
         {"PCX", InputKind::Pcx},
         {"PNG", InputKind::Png},
@@ -17,10 +17,11 @@ std::optional<ConvertibleName> convertible_name(const std::string& name) {
         {"MUS", InputKind::Mus},
     }};
     const std::size_t dot = name.find('.');
-    if (dot == std::string::npos) return std::nullopt;
-    const std::string extension = name.substr(dot + 1);
+    if (dot == std::string_view::npos) return std::nullopt;
+    const std::string_view extension = name.substr(dot + 1);
     for (const auto& [text, kind] : kTable)
-        if (equal_ignoring_ascii_case(extension, text)) return ConvertibleName{kind, name.substr(0, dot), name};
+        if (equal_ignoring_ascii_case(extension, text))
+            return ConvertibleName{kind, std::string(name.substr(0, dot)), std::string(name)};
     return std::nullopt;
 }
 

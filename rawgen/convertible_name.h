@@ -5,9 +5,10 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "common/platform.h"
+#include "common/directory_listing.h"
 
 namespace wad::rawgen {
 
@@ -20,12 +21,12 @@ struct ConvertibleName {
 };
 
 // Nothing for a name without '.' or with any other extension.
-std::optional<ConvertibleName> convertible_name(const std::string& name);
+std::optional<ConvertibleName> convertible_name(std::string_view name);
 
 // The raw entry file written for a base name.
 inline std::string raw_entry_name(const std::string& base) { return base + ".DRI"; }
 
 // The directory as the walk found it, sorted by name.
-using DirectoryListing = std::vector<platform::DirectoryEntry>;
+using wad::DirectoryListing;
 
 }  // namespace wad::rawgen

@@ -22,15 +22,16 @@ std::optional<InputFile> open_picture_header(const std::string& base, const Dire
     const std::string prefix = base + ".";
     auto named = [&](const std::string& extension) {
         const std::string name = prefix + extension;
-        const auto at = std::lower_bound(listing.begin(), listing.end(), platform::DirectoryEntry{name});
-        return at != listing.end() && at->name == name && !at->is_directory;
+        const std::size_t at = listing.lower_bound(name);
+        return at < listing.size() && listing[at].name == name && !listing[at].is_directory;
     };
     for (const char* extension : {"DGH", "dgh"})
         if (named(extension)) return InputFile::open(prefix + extension);
-    for (auto at = std::lower_bound(listing.begin(), listing.end(), platform::DirectoryEntry{prefix});
-         at != listing.end() && at->name.compare(0, prefix.size(), prefix) == 0; ++at) {
-        if (!at->is_directory && equal_ignoring_ascii_case(at->name.substr(prefix.size()), "dgh"))
-            return InputFile::open(at->name);
+    for (std::size_t at = listing.lower_bound(prefix); at < listing.size(); ++at) {
+        const DirectoryListing::Entry entry = listing[at];
+        if (!entry.name.starts_with(prefix)) break;
+        if (!entry.is_directory && equal_ignoring_ascii_case(entry.name.substr(prefix.size()), "dgh"))
+            return InputFile::open(std::string(entry.name));
     }
     return std::nullopt;
 }

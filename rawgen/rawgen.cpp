@@ -69,7 +69,7 @@ int convert_directory(Console& console) {
     RunPalette palette;
     const auto pipeline = ConversionPipeline::for_run(listing);
     for (std::size_t index = 0; index < listing.size(); ++index) {
-        const auto& entry = listing[index];
+        const DirectoryListing::Entry entry = listing[index];
         // A subdirectory named like a convertible file is no input: passed over.
         if (entry.is_directory) continue;
         const auto name = convertible_name(entry.name);
