@@ -33,6 +33,13 @@ bool switch_section(Sections& sections, const std::string& name) {
     return false;
 }
 
+EntrySelection::EntrySelection(const ExportSettings& settings) : settings_(settings), batch_(settings.batch_names) {
+    const std::string& argument = settings.entry_argument;
+    if (argument == "F_") argument_section_ = &Sections::flat;
+    if (argument == "P_") argument_section_ = &Sections::patch;
+    if (argument == "S_") argument_section_ = &Sections::sprite;
+}
+
 bool EntrySelection::selected_as_map(const std::string& name) const {
     if (settings_.batch_run) return in_batch(name);
     return !settings_.match && name == settings_.entry_argument;
@@ -42,9 +49,7 @@ bool EntrySelection::selected(const std::string& name, const Sections& sections)
     const std::string& argument = settings_.entry_argument;
     if (!settings_.match && name == argument) return true;
     if (settings_.match && name.compare(0, argument.size(), argument) == 0) return true;
-    if ((argument == "F_" && sections.flat) || (argument == "P_" && sections.patch) ||
-        (argument == "S_" && sections.sprite))
-        return true;
+    if (argument_section_ && sections.*argument_section_) return true;
     return settings_.batch_run && in_batch(name);
 }
 

@@ -18,8 +18,7 @@ bool switch_section(Sections& sections, const std::string& name);
 
 class EntrySelection {
 public:
-    explicit EntrySelection(const ExportSettings& settings)
-        : settings_(settings), batch_(settings.batch_names) {}
+    explicit EntrySelection(const ExportSettings& settings);
 
     bool selected_as_map(const std::string& name) const;
     bool selected(const std::string& name, const Sections& sections) const;
@@ -28,6 +27,8 @@ public:
 private:
     const ExportSettings& settings_;
     BatchNameSet batch_;
+    // The section the entry argument names ("F_", "P_" or "S_"), told once.
+    bool Sections::*argument_section_ = nullptr;
 };
 
 }  // namespace wad::wadout
