@@ -3,6 +3,7 @@
 #include "wadout/export_pipeline.h"
 
 #include <span>
+#include <stdexcept>
 #include <string>
 
 #include "common/banded_image.h"
@@ -178,25 +179,40 @@ ExportPipeline::Plan ExportPipeline::plan(const WadEntry& entry, std::int32_t in
     return Plan::submitted;
 }
 
+// A section larger than kMaxPreparedEntry goes to the workers in pieces of
+// whole lines, all of them at once, each a job of its own; one of more
+// pieces than the workers hold is left to the walk.
 ExportPipeline::Plan ExportPipeline::plan_map_section(const WadEntry& entry, const MapSectionFormat& section,
                                                       std::int32_t index) {
-    if (entry.size <= 0 || static_cast<std::size_t>(entry.size) > kMaxPreparedEntry) return Plan::skipped;
+    if (entry.size <= 0) return Plan::skipped;
     if (entry.position < 0 || static_cast<std::int64_t>(entry.position) + entry.size > archive_size_)
         return Plan::skipped;
-    if (workers_.held() >= workers_.capacity()) return Plan::no_room;
     const auto size = static_cast<std::size_t>(entry.size);
-    std::vector<std::uint8_t> bytes(size);
-    if (archive_.read_at(bytes.data(), size, entry.position) != static_cast<long>(size)) return Plan::skipped;
+    const std::size_t piece = map_section_piece_size(section, entry.size, kMaxPreparedEntry);
+    const std::size_t pieces = (size + piece - 1) / piece;
+    if (pieces > workers_.capacity()) return Plan::skipped;
+    if (workers_.held() + pieces > workers_.capacity()) return Plan::no_room;
+    std::vector<std::vector<std::uint8_t>> bytes;
+    for (std::size_t at = 0; at < size; at += piece) {
+        const std::size_t count = std::min(piece, size - at);
+        auto& read = bytes.emplace_back(count);
+        if (archive_.read_at(read.data(), count, entry.position + static_cast<std::int64_t>(at)) !=
+            static_cast<long>(count))
+            return Plan::skipped;
+    }
     const MapSectionFormat* format = &section;
-    const auto ticket = workers_.submit([bytes = std::move(bytes), format] {
-        PreparedOutput prepared;
-        prepared.kind = PreparedKind::map_section;
-        prepared.map_text = map_section_text(*format, bytes);
-        return prepared;
-    });
-    if (!ticket) return Plan::no_room;
-    next_ticket_ = *ticket + 1;
-    planned_.push_back(Planned{index, PreparedKind::map_section, *ticket});
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto ticket = workers_.submit([piece = std::move(bytes[i]), format, size = entry.size, first = i == 0] {
+            PreparedOutput prepared;
+            prepared.kind = PreparedKind::map_section;
+            prepared.map_text = map_section_text(*format, size, piece, first);
+            return prepared;
+        });
+        // Only this thread submits, and the room for every piece was there.
+        if (!ticket) throw std::logic_error("pipeline room for a section's pieces");
+        next_ticket_ = *ticket + 1;
+        planned_.push_back(Planned{index, PreparedKind::map_section, *ticket});
+    }
     return Plan::submitted;
 }
 

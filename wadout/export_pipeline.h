@@ -58,7 +58,8 @@ public:
     void look_ahead(std::int32_t walk_index);
 
     // The prepared image of the entry at this index, when one of that kind
-    // was made for it.
+    // was made for it. A map section may have been made in pieces: each call
+    // gives the next, nothing after the last.
     std::optional<PreparedOutput> take(std::int32_t index, PreparedKind kind);
 
 private:

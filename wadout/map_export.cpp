@@ -40,7 +40,9 @@ void MapExport::write_section(InputFile& archive, const WadEntry& entry, ExportP
     std::optional<PreparedOutput> prepared;
     if (pipeline) prepared = pipeline->take(index, PreparedKind::map_section);
     if (prepared) {
-        file_.write_text(prepared->map_text);
+        // A large section comes in pieces, one after another.
+        do file_.write_text(prepared->map_text);
+        while ((prepared = pipeline->take(index, PreparedKind::map_section)));
     } else if (!write_map_section(*section, archive, entry.position, entry.size, file_)) {
         file_.close();
         throw Failure(past_end_message(name, settings_));

@@ -147,7 +147,7 @@ bool read_blocks(Archive& archive, std::int64_t count, std::size_t unit, Use&& u
 
 // The section's size is a whole number of records.
 template <typename Archive, typename Out>
-bool write_records(const MapSectionFormat& section, Archive& archive, std::int32_t size, LineSink<Out>& sink) {
+bool write_records(const MapSectionFormat& section, Archive& archive, std::int64_t size, LineSink<Out>& sink) {
     const std::size_t record = section.record_size;
     return read_blocks(archive, size, record, [&](const std::uint8_t* bytes, std::size_t count) {
         for (std::size_t at = 0; at + record <= count; at += record) {
@@ -159,24 +159,31 @@ bool write_records(const MapSectionFormat& section, Archive& archive, std::int32
 }
 
 template <typename Archive, typename Out>
-bool write_hex(Archive& archive, std::int32_t size, LineSink<Out>& sink) {
+bool write_hex(Archive& archive, std::int64_t size, LineSink<Out>& sink) {
     // Blocks hold whole lines, so only the very last line can be partial.
     return read_blocks(archive, size, kHexBytesPerLine,
                        [&](const std::uint8_t* bytes, std::size_t count) { sink.append(hex_lines(bytes, count)); });
 }
 
+// A size that is no whole number of records (extended nodes, another map
+// format) would lose its tail as records: all of it goes as hex, under the
+// hex form of the header.
+bool in_hex_form(const MapSectionFormat& section, std::int32_t entry_size) {
+    return entry_size > 0 && !section.hex_lines() && entry_size % static_cast<std::int32_t>(section.record_size) != 0;
+}
+
+template <typename Out>
+void write_header(const MapSectionFormat& section, std::int32_t entry_size, LineSink<Out>& sink) {
+    sink.line(in_hex_form(section, entry_size) ? hex_form_header(section) : std::string(section.header_line));
+}
+
+// The lines of `count` bytes of an entry of entry_size bytes.
 template <typename Archive, typename Out>
-bool write_section(const MapSectionFormat& section, Archive& archive, std::int32_t size, Out& out) {
-    LineSink<Out> sink(out);
-    // A size that is no whole number of records (extended nodes, another
-    // map format) would lose its tail as records: all of it goes as hex.
-    if (size > 0 && !section.hex_lines() && size % static_cast<std::int32_t>(section.record_size) != 0) {
-        sink.line(hex_form_header(section));
-        return write_hex(archive, size, sink);
-    }
-    sink.line(std::string(section.header_line));
-    if (size <= 0) return true;
-    return section.hex_lines() ? write_hex(archive, size, sink) : write_records(section, archive, size, sink);
+bool write_lines(const MapSectionFormat& section, Archive& archive, std::int64_t count, std::int32_t entry_size,
+                 LineSink<Out>& sink) {
+    if (count <= 0) return true;
+    if (section.hex_lines() || in_hex_form(section, entry_size)) return write_hex(archive, count, sink);
+    return write_records(section, archive, count, sink);
 }
 
 // An entry's bytes held in memory, read as the archive is.
@@ -211,14 +218,28 @@ private:
 bool write_map_section(const MapSectionFormat& section, InputFile& archive, std::int32_t position, std::int32_t size,
                        OutputFile& out) {
     archive.seek(position);
-    return write_section(section, archive, size, out);
+    LineSink<OutputFile> sink(out);
+    write_header(section, size, sink);
+    return write_lines(section, archive, size, size, sink);
 }
 
-std::string map_section_text(const MapSectionFormat& section, const std::vector<std::uint8_t>& entry) {
+std::size_t map_section_piece_size(const MapSectionFormat& section, std::int32_t entry_size, std::size_t most) {
+    const std::size_t line =
+        section.hex_lines() || in_hex_form(section, entry_size) ? kHexBytesPerLine : section.record_size;
+    return std::max(line, most / line * line);
+}
+
+std::string map_section_text(const MapSectionFormat& section, std::int32_t entry_size,
+                             const std::vector<std::uint8_t>& piece, bool first) {
     std::string text;
-    EntryBytes bytes(entry);
+    text.reserve(piece.size() * 4);
     MapText out(text);
-    write_section(section, bytes, static_cast<std::int32_t>(entry.size()), out);
+    {
+        LineSink<MapText> sink(out);  // flushed into the text as it goes
+        if (first) write_header(section, entry_size, sink);
+        EntryBytes bytes(piece);
+        write_lines(section, bytes, static_cast<std::int64_t>(piece.size()), entry_size, sink);
+    }
     return text;
 }
 

@@ -20,7 +20,14 @@ namespace wad::wadout {
 bool write_map_section(const MapSectionFormat& section, InputFile& archive, std::int32_t position, std::int32_t size,
                        OutputFile& out);
 
-// The same section's text for an entry's bytes held whole in memory.
-std::string map_section_text(const MapSectionFormat& section, const std::vector<std::uint8_t>& entry);
+// An entry of entry_size bytes may be written in pieces: this size (at most
+// `most`, at least one line's bytes) cuts it at whole lines.
+std::size_t map_section_piece_size(const MapSectionFormat& section, std::int32_t entry_size, std::size_t most);
+
+// The text of one piece of the entry (of entry_size bytes), held in memory:
+// the header line for the first piece, then the piece's lines. The pieces'
+// texts in order are the section's text.
+std::string map_section_text(const MapSectionFormat& section, std::int32_t entry_size,
+                             const std::vector<std::uint8_t>& piece, bool first);
 
 }  // namespace wad::wadout

@@ -98,7 +98,32 @@ TEST(MapRecords, EveryVertexNumberAsPrintfWritesIt) {
         std::snprintf(line, sizeof line, "%6d, %6d\r\n", value, value + 1);
         expected += line;
     }
-    EXPECT_EQ(wadout::map_section_text(*find_map_section("VERTEXES"), entry), expected);
+    const auto size = static_cast<std::int32_t>(entry.size());
+    EXPECT_EQ(wadout::map_section_text(*find_map_section("VERTEXES"), size, entry, true), expected);
+}
+
+// A section cut into pieces at whole lines: the pieces' texts in order are
+// the text of the whole, for records, hex lines and the hex form.
+TEST(MapRecords, PiecesOfASectionMakeItsText) {
+    const struct {
+        const char* section;
+        std::size_t size;
+    } cases[] = {{"VERTEXES", 4 * 2000}, {"NODES", 28 * 301}, {"BLOCKMAP", 5001}, {"SEGS", 12 * 400 + 7}};
+    for (const auto& c : cases) {
+        const MapSectionFormat& section = *find_map_section(c.section);
+        std::vector<std::uint8_t> entry(c.size);
+        for (std::size_t i = 0; i < entry.size(); ++i) entry[i] = static_cast<std::uint8_t>(i * 7 + i / 13);
+        const auto size = static_cast<std::int32_t>(entry.size());
+        const std::size_t piece = wadout::map_section_piece_size(section, size, 1000);
+        EXPECT_LE(piece, 1000u) << c.section;
+        std::string pieces;
+        for (std::size_t at = 0; at < entry.size(); at += piece) {
+            const std::vector<std::uint8_t> part(entry.begin() + static_cast<long>(at),
+                                                 entry.begin() + static_cast<long>(std::min(entry.size(), at + piece)));
+            pieces += wadout::map_section_text(section, size, part, at == 0);
+        }
+        EXPECT_EQ(pieces, wadout::map_section_text(section, size, entry, true)) << c.section;
+    }
 }
 
 TEST(MapRecords, EmptySectionsAndPartRecords) {
