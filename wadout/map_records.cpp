@@ -20,13 +20,14 @@ constexpr std::size_t kReadBlock = 1 << 15;  // bytes of an entry read at a time
 constexpr std::size_t kLineRoom = 256;
 
 // Collects text lines and writes them to the file (an OutputFile, or
-// MapText in memory) in blocks.
+// MapText in memory) in blocks. The last block is written by flush(), not
+// on the way out: a write that failed must not be tried again (and throw a
+// second time) while its failure is being thrown.
 template <typename Out>
 class LineSink {
 public:
     explicit LineSink(Out& out)
         : out_(out), text_(std::make_unique_for_overwrite<char[]>(kTextBlock + kLineRoom)) {}
-    ~LineSink() { flush(); }
 
     // Room for one record line at the end of the text; end_line() ends it.
     char* line_room() { return text_.get() + size_; }
@@ -220,7 +221,9 @@ bool write_map_section(const MapSectionFormat& section, InputFile& archive, std:
     archive.seek(position);
     LineSink<OutputFile> sink(out);
     write_header(section, size, sink);
-    return write_lines(section, archive, size, size, sink);
+    const bool whole = write_lines(section, archive, size, size, sink);
+    sink.flush();
+    return whole;
 }
 
 std::size_t map_section_piece_size(const MapSectionFormat& section, std::int32_t entry_size, std::size_t most) {
@@ -234,12 +237,11 @@ std::string map_section_text(const MapSectionFormat& section, std::int32_t entry
     std::string text;
     text.reserve(piece.size() * 4);
     MapText out(text);
-    {
-        LineSink<MapText> sink(out);  // flushed into the text as it goes
-        if (first) write_header(section, entry_size, sink);
-        EntryBytes bytes(piece);
-        write_lines(section, bytes, static_cast<std::int64_t>(piece.size()), entry_size, sink);
-    }
+    LineSink<MapText> sink(out);
+    if (first) write_header(section, entry_size, sink);
+    EntryBytes bytes(piece);
+    write_lines(section, bytes, static_cast<std::int64_t>(piece.size()), entry_size, sink);
+    sink.flush();
     return text;
 }
 

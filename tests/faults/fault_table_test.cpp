@@ -173,6 +173,17 @@ TEST(FaultTable, DamagedAndHostileInputs) {
              fs::create_symlink("/dev/full", w + "/PLAYPAL.DRI");
          },
          Program::Wadout, {"a.wad", "PLAYPAL"}, 1, "Error writing file PLAYPAL.DRI.\n", {}, {}},
+        {"map export onto a full disk",
+         [](const std::string& w) {
+             put(w, "a.wad",
+                 WadBuilder("IWAD")
+                     .add("MAP01")
+                     .add("THINGS", std::string(20, '\1'))
+                     .add("VERTEXES", std::string(4 * 30000, '\2'))
+                     .build());
+             fs::create_symlink("/dev/full", w + "/MAP01.MAP");
+         },
+         Program::Wadout, {"a.wad", "MAP01"}, 1, "Wrote THINGS (20 bytes)\nError writing file MAP01.MAP.\n", {}, {}},
         {"listing onto a full disk",
          [](const std::string& w) {
              put(w, "a.wad", small_archive());

@@ -6,6 +6,7 @@
 #include "wadout/map_records.h"
 
 #include <cstdio>
+#include <filesystem>
 
 using namespace wad;
 
@@ -211,6 +212,31 @@ TEST(MapRecords, SectionPastTheEndFailsBeforeTheMapFileIsMade) {
     EXPECT_EQ(result.out, "Entry REJECT runs past the end of a.wad.\n");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(hex.outputs(), Names{});
+}
+
+// A write that fails part of the way through a map's text (a file size
+// limit, at many sizes) ends the run with the write error: the text is
+// written through a block of lines, and no block is written again on the
+// failure's way out.
+TEST(MapRecords, WriteFailingInsideTheTextEndsTheRunWithItsMessage) {
+    // The section sizes of freedoom2's MAP01: 377 KB of text.
+    WadBuilder wad;
+    wad.add("MAP01");
+    const std::pair<const char*, int> sections[] = {
+        {"THINGS", 1620},  {"LINEDEFS", 14966}, {"SIDEDEFS", 49980}, {"VERTEXES", 4032}, {"SEGS", 22056},
+        {"SSECTORS", 2212}, {"NODES", 15456},    {"SECTORS", 5148},   {"REJECT", 4901},   {"BLOCKMAP", 5482}};
+    for (const auto& [name, size] : sections) wad.add(name, bytes_counting(size));
+    WadoutRun run(wad);
+    // Limits in blocks of 512 bytes (sh's ulimit), through the whole text.
+    for (int limit = 1; limit < 737; limit += 12) {
+        std::filesystem::remove(run.dir / "MAP01.MAP");
+        RunOptions options;
+        options.prefix = {"sh", "-c", "trap '' XFSZ; ulimit -f " + std::to_string(limit) + "; exec \"$0\" \"$@\""};
+        const RunResult result = run_wadout(run.dir.path(), {"a.wad", "MAP01"}, options);
+        EXPECT_EQ(result.status, 1) << limit << result.err;
+        EXPECT_TRUE(result.out.ends_with("Error writing file MAP01.MAP.\n")) << limit << result.out;
+        EXPECT_EQ(result.err, "") << limit;
+    }
 }
 
 }  // namespace
