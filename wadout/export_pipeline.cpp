@@ -24,6 +24,10 @@ constexpr unsigned kMaxWorkers = 1;
 // few megabytes.
 constexpr std::size_t kHeldJobs = 12;
 constexpr std::size_t kMaxPreparedEntry = 128 * 1024;
+// Map sections make about four bytes of text of each byte: the bytes of the
+// sections held at once are kept to this, so their texts stay near a
+// megabyte.
+constexpr std::size_t kMaxPlannedMapBytes = 256 * 1024;
 // How far ahead of the walk the directory is followed.
 constexpr std::int32_t kReach = 256;
 constexpr std::size_t kRecordsPerBlock = 512;
@@ -65,7 +69,7 @@ ExportPipeline::ExportPipeline(InputFile& archive, const WadHeader& header, cons
 
 void ExportPipeline::look_ahead(std::int32_t walk_index) {
     while (!planned_.empty() && planned_.front().index < walk_index) {
-        planned_.pop_front();
+        drop_front();
         job_left_ = true;
     }
     const auto drop_before = planned_.empty() ? next_ticket_ : planned_.front().ticket;
@@ -104,12 +108,17 @@ void ExportPipeline::look_ahead(std::int32_t walk_index) {
 }
 
 std::optional<PreparedOutput> ExportPipeline::take(std::int32_t index, PreparedKind kind) {
-    while (!planned_.empty() && planned_.front().index < index) planned_.pop_front();
+    while (!planned_.empty() && planned_.front().index < index) drop_front();
     if (planned_.empty() || planned_.front().index != index || planned_.front().kind != kind) return std::nullopt;
     const auto ticket = planned_.front().ticket;
-    planned_.pop_front();
+    drop_front();
     job_left_ = true;
     return workers_.take(ticket);
+}
+
+void ExportPipeline::drop_front() {
+    planned_map_bytes_ -= planned_.front().map_bytes;
+    planned_.pop_front();
 }
 
 // The directory record of this index, read in blocks with positioned reads;
@@ -180,18 +189,19 @@ ExportPipeline::Plan ExportPipeline::plan(const WadEntry& entry, std::int32_t in
 }
 
 // A section larger than kMaxPreparedEntry goes to the workers in pieces of
-// whole lines, all of them at once, each a job of its own; one of more
-// pieces than the workers hold is left to the walk.
+// whole lines, all of them at once, each a job of its own; one larger than
+// kMaxPlannedMapBytes is left to the walk.
 ExportPipeline::Plan ExportPipeline::plan_map_section(const WadEntry& entry, const MapSectionFormat& section,
                                                       std::int32_t index) {
     if (entry.size <= 0) return Plan::skipped;
     if (entry.position < 0 || static_cast<std::int64_t>(entry.position) + entry.size > archive_size_)
         return Plan::skipped;
     const auto size = static_cast<std::size_t>(entry.size);
+    if (size > kMaxPlannedMapBytes) return Plan::skipped;
     const std::size_t piece = map_section_piece_size(section, entry.size, kMaxPreparedEntry);
     const std::size_t pieces = (size + piece - 1) / piece;
-    if (pieces > workers_.capacity()) return Plan::skipped;
-    if (workers_.held() + pieces > workers_.capacity()) return Plan::no_room;
+    if (workers_.held() + pieces > workers_.capacity() || planned_map_bytes_ + size > kMaxPlannedMapBytes)
+        return Plan::no_room;
     std::vector<std::vector<std::uint8_t>> bytes;
     for (std::size_t at = 0; at < size; at += piece) {
         const std::size_t count = std::min(piece, size - at);
@@ -202,6 +212,7 @@ ExportPipeline::Plan ExportPipeline::plan_map_section(const WadEntry& entry, con
     }
     const MapSectionFormat* format = &section;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const std::size_t piece_bytes = bytes[i].size();
         const auto ticket = workers_.submit([piece = std::move(bytes[i]), format, size = entry.size, first = i == 0] {
             PreparedOutput prepared;
             prepared.kind = PreparedKind::map_section;
@@ -211,7 +222,8 @@ ExportPipeline::Plan ExportPipeline::plan_map_section(const WadEntry& entry, con
         // Only this thread submits, and the room for every piece was there.
         if (!ticket) throw std::logic_error("pipeline room for a section's pieces");
         next_ticket_ = *ticket + 1;
-        planned_.push_back(Planned{index, PreparedKind::map_section, *ticket});
+        planned_.push_back(Planned{index, PreparedKind::map_section, *ticket, piece_bytes});
+        planned_map_bytes_ += piece_bytes;
     }
     return Plan::submitted;
 }
@@ -240,7 +252,7 @@ void ExportPipeline::submit(std::vector<std::uint8_t> bytes, PreparedKind kind, 
     });
     if (!ticket) return;
     next_ticket_ = *ticket + 1;
-    planned_.push_back(Planned{index, kind, *ticket});
+    planned_.push_back(Planned{index, kind, *ticket, 0});
 }
 
 }  // namespace wad::wadout

@@ -67,11 +67,13 @@ private:
         std::int32_t index;
         PreparedKind kind;
         OrderedPipeline<PreparedOutput>::Ticket ticket;
+        std::size_t map_bytes;  // of a map section's piece
     };
 
     enum class Plan { skipped, submitted, no_room };
 
     std::optional<WadEntry> record(std::int32_t index);
+    void drop_front();
     // Hands the entry to a worker when the walk will likely make an image of it.
     Plan plan(const WadEntry& entry, std::int32_t index);
     void submit(std::vector<std::uint8_t> bytes, PreparedKind kind, std::int32_t index);
@@ -92,6 +94,7 @@ private:
     std::vector<std::uint8_t> records_;   // a block of directory records
     std::int32_t records_first_ = 0;      // index of the block's first record
     std::deque<Planned> planned_;
+    std::size_t planned_map_bytes_ = 0;   // of the map sections planned
     // What this thread knows of the workers without asking them (each
     // question takes their lock): the ticket of the next job it submits, the
     // ticket before which it last dropped jobs, the walk steps since then,

@@ -188,9 +188,9 @@ TEST(ExportPipeline, MapsAmongPicturesAsOnOneCore) {
     wad.add("E2M1")
         .add("THINGS", numbered_bytes(6, 10 * 100))
         .add("LINEDEFS", numbered_bytes(7, 14 * 150000))
-        .add("VERTEXES", numbered_bytes(8, 4 * 70000))
+        .add("VERTEXES", numbered_bytes(8, 4 * 50000))
         .add("SEGS", numbered_bytes(9, 12 * 20000 + 7))
-        .add("BLOCKMAP", numbered_bytes(10, 300001));
+        .add("BLOCKMAP", numbered_bytes(10, 250001));
     wad.add("PIC3", numbered_picture(3, 5, 5));
     wad.add("E1M3").add("THINGS", numbered_bytes(5, 100)).add_record("VERTEXES", 12, 1 << 24);
     wad.add("PIC4", numbered_picture(4, 5, 5));
