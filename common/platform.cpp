@@ -2,7 +2,6 @@
 // listing, stat, and renaming a file while keeping a mode.
 #include "common/platform.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>

@@ -278,6 +278,19 @@ PreparedMap prepare_map(const ConvertibleName& name, std::shared_ptr<InputFile> 
     return map;
 }
 
+namespace {
+
+// The conversion straight from the open text into the raw entry file,
+// committed when the text was whole.
+bool convert_into(const ConvertibleName& name, InputFile& text, ReplacingFile& output, Console& console) {
+    MapConversion conversion(name, text, output.out(), console);
+    if (!conversion.run()) return false;
+    output.commit();
+    return true;
+}
+
+}  // namespace
+
 bool import_prepared_map(const ConvertibleName& name, Console& console, const std::function<PreparedMap()>& take) {
     console.begin_result_line("Converting %s... ", name.found.c_str());
     auto output = ReplacingFile::create(raw_entry_name(name.base));
@@ -288,12 +301,8 @@ bool import_prepared_map(const ConvertibleName& name, Console& console, const st
     if (map.abandoned_text) {
         // Converted here after all, from the start of the file the
         // conversion had open.
-        InputFile& text = *map.abandoned_text;
-        text.seek(0);
-        MapConversion conversion(name, text, out, console);
-        if (!conversion.run()) return false;
-        output->commit();
-        return true;
+        map.abandoned_text->seek(0);
+        return convert_into(name, *map.abandoned_text, *output, console);
     }
     // The writes of the conversion, the section table last, with each line
     // printed where the conversion printed it.
@@ -320,10 +329,7 @@ bool import_prepared_map(const ConvertibleName& name, Console& console, const st
 bool import_map(const ConvertibleName& name, Console& console) {
     ConversionFiles files = open_conversion_files(name, console, "Can't open files.");
     console.print("\n");
-    MapConversion conversion(name, files.input, files.output.out(), console);
-    if (!conversion.run()) return false;
-    files.output.commit();
-    return true;
+    return convert_into(name, files.input, files.output, console);
 }
 
 }  // namespace wad::rawgen
