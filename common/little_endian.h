@@ -1,4 +1,4 @@
-// Little-endian encoding and decoding of the 16- and 32-bit fields of every
+// Little-endian encoding and decoding of the 16-, 32- and 64-bit fields of every
 // binary format the programs read and write. Nothing is read by casting memory.
 #pragma once
 
@@ -17,6 +17,9 @@ inline std::uint32_t u32(const std::uint8_t* p) {
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 inline std::int32_t s32(const std::uint8_t* p) { return static_cast<std::int32_t>(u32(p)); }
+inline std::uint64_t u64(const std::uint8_t* p) {
+    return static_cast<std::uint64_t>(u32(p)) | (static_cast<std::uint64_t>(u32(p + 4)) << 32);
+}
 
 inline void put16(std::uint8_t* p, std::uint16_t v) {
     p[0] = static_cast<std::uint8_t>(v);

@@ -3,6 +3,7 @@
 #include "common/map_format.h"
 
 #include "common/little_endian.h"
+#include "common/wad_records.h"
 
 namespace wad {
 
@@ -32,6 +33,18 @@ int hex_value(unsigned char c) {
 const MapSectionFormat* find_map_section(std::string_view entry_name) {
     for (const auto& section : kMapSectionFormats)
         if (section.name == entry_name) return &section;
+    return nullptr;
+}
+
+const MapSectionFormat* find_map_section_by_key(std::uint64_t name_key) {
+    static constexpr auto kKeys = [] {
+        std::array<std::uint64_t, kMapSlots> keys{};
+        for (std::size_t slot = 0; slot < kMapSlots; ++slot)
+            keys[slot] = EntryName::key_of(kMapSectionFormats[slot].name);
+        return keys;
+    }();
+    for (std::size_t slot = 0; slot < kMapSlots; ++slot)
+        if (kKeys[slot] == name_key) return &kMapSectionFormats[slot];
     return nullptr;
 }
 

@@ -70,6 +70,9 @@ inline constexpr std::array<std::string_view, 2> kMapTrailingEntries = {"BEHAVIO
 
 // The format of the map entry of that name; nothing for any other name.
 const MapSectionFormat* find_map_section(std::string_view entry_name);
+// The same for a name's key (EntryName::key), for the walks that ask it of
+// every record.
+const MapSectionFormat* find_map_section_by_key(std::uint64_t name_key);
 
 // The bytes a field letter stands for in a record.
 constexpr std::size_t map_field_size(char letter) { return letter == 'n' ? 8 : 2; }

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "common/little_endian.h"
 
 namespace wad {
 
@@ -19,6 +22,30 @@ struct EntryName {
     std::string text() const;
     bool empty() const { return field[0] == 0; }
     bool operator==(const EntryName&) const = default;
+
+    // The name as one number, for the walks that test every record of a
+    // directory: its characters up to the first NUL, the first in the lowest
+    // byte, and zero bytes after them. Names are equal when their keys are.
+    std::uint64_t key() const {
+        const std::uint64_t value = le::u64(field.data());
+        // The lowest byte this marks is the first NUL (a borrow can mark
+        // only bytes above a NUL).
+        const std::uint64_t nul = (value - 0x0101010101010101ull) & ~value & 0x8080808080808080ull;
+        if (nul == 0) return value;
+        const int length = std::countr_zero(nul) / 8;
+        return length == 0 ? 0 : value & (~std::uint64_t{0} >> (64 - 8 * length));
+    }
+    // The key of a name given as text; 0 for text that is empty, longer than
+    // 8 or holds a NUL (0 is the empty name's, which ends a directory).
+    static constexpr std::uint64_t key_of(std::string_view text) {
+        if (text.empty() || text.size() > 8) return 0;
+        std::uint64_t key = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\0') return 0;
+            key |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+        }
+        return key;
+    }
 };
 
 struct WadHeader {

@@ -1,6 +1,6 @@
 // The names of a batch list as a set that the walk asks about every record
 // of the directory (hundreds of thousands of times a run in a large
-// archive): each name of up to 8 characters is packed into a 64-bit key and
+// archive): each name of up to 8 characters is kept as its 64-bit key and
 // found by open addressing, without hashing or comparing strings.
 #pragma once
 
@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/wad_records.h"
+
 namespace wad::wadout {
 
 class BatchNameSet {
@@ -20,11 +22,12 @@ public:
         slots_.assign(std::bit_ceil(std::max<std::size_t>(16, 2 * names.size())), 0);
         shift_ = 64 - std::countr_zero(slots_.size());
         for (const std::string& name : names)
-            if (const std::uint64_t key = key_of(name)) insert(key);
+            if (const std::uint64_t key = EntryName::key_of(name)) insert(key);
     }
 
-    bool contains(std::string_view name) const {
-        const std::uint64_t key = key_of(name);
+    bool contains(std::string_view name) const { return contains_key(EntryName::key_of(name)); }
+    // For an entry's name: contains_key(entry.name.key()).
+    bool contains_key(std::uint64_t key) const {
         if (key == 0) return false;
         for (std::size_t at = slot_of(key);; at = (at + 1) & (slots_.size() - 1)) {
             if (slots_[at] == key) return true;
@@ -33,17 +36,6 @@ public:
     }
 
 private:
-    // The name's bytes, first in the lowest byte; 0 for a name that no entry
-    // can have (empty, longer than 8, or holding a NUL).
-    static std::uint64_t key_of(std::string_view name) {
-        if (name.empty() || name.size() > 8) return 0;
-        std::uint64_t key = 0;
-        for (std::size_t i = 0; i < name.size(); ++i) {
-            if (name[i] == '\0') return 0;
-            key |= static_cast<std::uint64_t>(static_cast<unsigned char>(name[i])) << (8 * i);
-        }
-        return key;
-    }
     // The top bits of the product, which every bit of the key reaches.
     std::size_t slot_of(std::uint64_t key) const {
         return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);

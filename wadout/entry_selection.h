@@ -3,7 +3,7 @@
 // and the pipeline that prepares its images ahead of it.
 #pragma once
 
-#include <string>
+#include <cstdint>
 
 #include "wadout/batch_name_set.h"
 #include "wadout/entry_dispatch.h"
@@ -13,20 +13,27 @@ namespace wad::wadout {
 
 // Markers by exact name, the IWAD's and the PWAD's: P_START or PP_START
 // opens the patch section, P_END or PP_END closes it; F_/FF_ flats; S_/SS_
-// sprites. True, with the section switched, when the name is a marker.
-bool switch_section(Sections& sections, const std::string& name);
+// sprites. True, with the section switched, when the name (by its
+// EntryName::key) is a marker.
+bool switch_section(Sections& sections, std::uint64_t name_key);
 
 class EntrySelection {
 public:
     explicit EntrySelection(const ExportSettings& settings);
 
-    bool selected_as_map(const std::string& name) const;
-    bool selected(const std::string& name, const Sections& sections) const;
-    bool in_batch(const std::string& name) const { return batch_.contains(name); }
+    // Both ask by the name's EntryName::key: they are asked of every record.
+    bool selected_as_map(std::uint64_t name_key) const;
+    bool selected(std::uint64_t name_key, const Sections& sections) const;
 
 private:
+    bool in_batch(std::uint64_t name_key) const { return batch_.contains_key(name_key); }
+
     const ExportSettings& settings_;
     BatchNameSet batch_;
+    // The entry argument's key, and the bytes of a key its prefix covers
+    // (none when it is longer than a name).
+    std::uint64_t argument_key_ = 0;
+    std::uint64_t argument_prefix_mask_ = 0;
     // The section the entry argument names ("F_", "P_" or "S_"), told once.
     bool Sections::*argument_section_ = nullptr;
 };

@@ -49,9 +49,9 @@ private:
     void begin_map(const WadEntry& things);
     void check_map_sections(const WadEntry& things);
     void report(const Failure& refusal);
-    bool switch_section(const std::string& name) { return wadout::switch_section(sections_, name); }
-    bool selected_as_map(const std::string& name) const { return selection_.selected_as_map(name); }
-    bool selected(const std::string& name) const { return selection_.selected(name, sections_); }
+    bool switch_section(std::uint64_t name_key) { return wadout::switch_section(sections_, name_key); }
+    bool selected_as_map(std::uint64_t name_key) const { return selection_.selected_as_map(name_key); }
+    bool selected(std::uint64_t name_key) const { return selection_.selected(name_key, sections_); }
     // Without -m and without a batch list the walk ends at the first find.
     bool single_find_done() const { return found_ && !settings_.match && !settings_.batch_run; }
     void export_entry(const WadEntry& entry, const std::string& name, std::int32_t index);
@@ -97,7 +97,7 @@ bool EntryWalk::run(const WadHeader& header) {
 // A map entry becomes a section of the open map; any other entry ends the
 // map, and then the walk too unless a batch list is being worked through.
 EntryWalk::Step EntryWalk::handle_in_map(const WadEntry& entry) {
-    if (find_map_section(entry.name.text())) {
+    if (find_map_section_by_key(entry.name.key())) {
         map_->write_section(archive_, entry, pipeline_, walk_->index());
         return Step::next;
     }
@@ -109,7 +109,7 @@ EntryWalk::Step EntryWalk::handle_in_map(const WadEntry& entry) {
 // The sections of a refused map are passed over as an open map's would be
 // written; the first other entry ends it the same way.
 EntryWalk::Step EntryWalk::pass_over_refused_map(const WadEntry& entry) {
-    if (find_map_section(entry.name.text())) return Step::next;
+    if (find_map_section_by_key(entry.name.key())) return Step::next;
     passing_over_map_ = false;
     return settings_.batch_run ? Step::next : Step::stop;
 }
@@ -157,26 +157,29 @@ std::vector<std::string> EntryWalk::trailing_map_entries(const WadEntry& first) 
     return names;
 }
 
+// The name is made text only for the entries the walk acts on: this runs
+// for every record of the directory.
 EntryWalk::Step EntryWalk::handle(const WadEntry& entry, std::int32_t index) {
-    const std::string name = entry.name.text();
-    if (switch_section(name)) return Step::next;  // markers are never exported
+    static constexpr std::uint64_t kThings = EntryName::key_of("THINGS");
+    const std::uint64_t key = entry.name.key();
+    if (switch_section(key)) return Step::next;  // markers are never exported
 
-    if (entry.size == 0 && selected_as_map(name)) {
-        marker_ = MapMarker{index, name};
+    if (entry.size == 0 && selected_as_map(key)) {
+        marker_ = MapMarker{index, entry.name.text()};
         return Step::next;
     }
-    if (name == "THINGS" && marker_ && marker_->index == index - 1) {
+    if (key == kThings && marker_ && marker_->index == index - 1) {
         begin_map(entry);
         return Step::next;
     }
     if (entry.size == 0) return Step::next;
 
-    if (selected(name)) {
+    if (selected(key)) {
         // A start position picks one of several single entries of that name.
         const bool other_position = !settings_.batch_run && settings_.start_position != 0 &&
                                     entry.position != settings_.start_position;
         if (other_position) return Step::next;
-        export_entry(entry, name, index);
+        export_entry(entry, entry.name.text(), index);
     }
     return single_find_done() ? Step::stop : Step::next;
 }

@@ -85,7 +85,7 @@ void ExportPipeline::look_ahead(std::int32_t walk_index) {
         while (next_index_ <= walk_index && !directory_ended_) {
             const auto entry = record(next_index_);
             if (!entry) break;
-            follow(*entry, entry->name.text());
+            follow(*entry, entry->name.key());
             ++next_index_;
         }
     }
@@ -156,21 +156,23 @@ std::optional<WadEntry> ExportPipeline::record(std::int32_t index) {
 // sections of a selected map (its marker, THINGS right after it, the map
 // entries that follow). True for a section marker. Following one record
 // twice changes nothing.
-bool ExportPipeline::follow(const WadEntry& entry, const std::string& name) {
-    in_map_ = find_map_section(name) && (in_map_ || (after_map_marker_ && name == "THINGS"));
-    after_map_marker_ = entry.size == 0 && selection_.selected_as_map(name);
-    return switch_section(sections_, name);
+bool ExportPipeline::follow(const WadEntry& entry, std::uint64_t name_key) {
+    static constexpr std::uint64_t kThings = EntryName::key_of("THINGS");
+    in_map_ = find_map_section_by_key(name_key) && (in_map_ || (after_map_marker_ && name_key == kThings));
+    after_map_marker_ = entry.size == 0 && selection_.selected_as_map(name_key);
+    return switch_section(sections_, name_key);
 }
 
 // Chooses as the dispatch does; entries it would first test as sounds or
 // music, map sections and entries too large for the pipeline are left to
 // the walk.
 ExportPipeline::Plan ExportPipeline::plan(const WadEntry& entry, std::int32_t index) {
-    const std::string name = entry.name.text();
-    if (follow(entry, name)) return Plan::skipped;
-    const MapSectionFormat* map_section = find_map_section(name);
+    const std::uint64_t key = entry.name.key();
+    if (follow(entry, key)) return Plan::skipped;
+    const MapSectionFormat* map_section = find_map_section_by_key(key);
     if (in_map_) return plan_map_section(entry, *map_section, index);
-    if (entry.size <= 0 || map_section || !selection_.selected(name, sections_)) return Plan::skipped;
+    if (entry.size <= 0 || map_section || !selection_.selected(key, sections_)) return Plan::skipped;
+    const std::string name = entry.name.text();
     if (entry.position < 0 || static_cast<std::int64_t>(entry.position) + entry.size > archive_size_)
         return Plan::skipped;
     const PreparedKind kind = sections_.flat ? PreparedKind::flat : PreparedKind::picture;

@@ -77,7 +77,7 @@ private:
     // Hands the entry to a worker when the walk will likely make an image of it.
     Plan plan(const WadEntry& entry, std::int32_t index);
     void submit(std::vector<std::uint8_t> bytes, PreparedKind kind, std::int32_t index);
-    bool follow(const WadEntry& entry, const std::string& name);
+    bool follow(const WadEntry& entry, std::uint64_t name_key);
     Plan plan_map_section(const WadEntry& entry, const MapSectionFormat& section, std::int32_t index);
 
     InputFile& archive_;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/map_format.h"
+#include "common/wad_records.h"
 #include "tests/support/scratch.h"
 
 using namespace wad;
@@ -21,9 +22,12 @@ TEST(MapFormat, TheTableHoldsTheTenEntriesInTheirFixedOrder) {
         EXPECT_EQ(section->slot, slot);
         EXPECT_EQ(section->header(), "[" + names[slot] + "]");
         EXPECT_EQ(section->hex_lines(), slot >= 8);
+        EXPECT_EQ(find_map_section_by_key(EntryName::from_text(names[slot]).key()), section);
     }
     EXPECT_EQ(find_map_section("BEHAVIOR"), nullptr);
     EXPECT_EQ(find_map_section("things"), nullptr);
+    EXPECT_EQ(find_map_section_by_key(EntryName::from_text("THINGS2").key()), nullptr);
+    EXPECT_EQ(find_map_section_by_key(EntryName::from_text("THING").key()), nullptr);
 }
 
 TEST(MapFormat, AttributeStringsBothWays) {

@@ -1,5 +1,6 @@
 // The header check and the directory walk: bytes 1 to 3 as the signature,
-// looking ahead, and the walk's ends (entry count, NUL name, end of file).
+// looking ahead, and the walk's ends (entry count, NUL name, end of file);
+// the names' keys the walks compare.
 #include <gtest/gtest.h>
 
 #include "common/wad_directory.h"
@@ -83,6 +84,32 @@ TEST(WadDirectory, EightCharacterNamesAndManyRecords) {
     ASSERT_EQ(names.size(), 5000u);
     EXPECT_EQ(names[4999], "SSECTORS");
     EXPECT_EQ(names[4998], "THINGS");
+}
+
+// A name's key is the key of its text, whatever bytes follow its first NUL
+// in the field: names equal as text have equal keys, others do not.
+TEST(EntryNameKey, IsTheKeyOfTheTextUpToTheFirstNul) {
+    std::uint32_t seed = 7;
+    const auto next_byte = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<std::uint8_t>(seed >> 16);
+    };
+    for (int round = 0; round < 20000; ++round) {
+        EntryName name;
+        for (auto& byte : name.field) byte = next_byte();
+        // A NUL at a random place (or none), with non-NUL bytes after it.
+        const std::size_t nul = next_byte() % 9;
+        if (nul < 8) name.field[nul] = 0;
+        for (std::size_t i = nul + 1; i < 8; ++i) name.field[i] |= 1;
+        const std::string text = name.text();
+        ASSERT_EQ(name.key(), EntryName::key_of(text)) << round;
+        ASSERT_EQ(name.key(), EntryName::from_text(text).key());
+    }
+    EXPECT_EQ(EntryName::from_text("").key(), 0u);
+    EXPECT_EQ(EntryName::key_of("A"), 0x41u);
+    EXPECT_EQ(EntryName::key_of("ABCDEFGHI"), 0u);  // longer than a name
+    EXPECT_EQ(EntryName::key_of(std::string_view("A\0B", 3)), 0u);
+    EXPECT_NE(EntryName::from_text("\xff\x80").key(), EntryName::from_text("\xff").key());
 }
 
 }  // namespace
