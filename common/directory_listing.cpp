@@ -1,55 +1,94 @@
-// The block store and the sorted index of a directory listing.
+// The chunks, their sorting and the merge of a directory listing.
 #include "common/directory_listing.h"
 
 #include <algorithm>
 #include <cstring>
+#include <queue>
 
 namespace wad {
 
 namespace {
 
-constexpr char kDirectory = 1;
-constexpr char kMayBeLink = 2;
+constexpr unsigned kDirectory = 1;
+constexpr unsigned kMayBeLink = 2;
+// Large enough that a chunk's neighbours share much of their names, small
+// enough to be little beside the coded names.
+constexpr std::size_t kChunkBytes = 256 * 1024;
+
+std::string_view chunk_name(const std::vector<char>& chunk, std::uint32_t at) {
+    return std::string_view(chunk.data() + at + 2, static_cast<unsigned char>(chunk[at + 1]));
+}
 
 }  // namespace
 
 bool DirectoryListing::add(std::string_view name, bool is_directory, bool may_be_link) {
-    if (name.size() > kMaxName) return false;
-    const std::size_t stored = 2 + name.size();
-    if (block_used_ + stored > kBlockSize) {
-        if (blocks_.size() >= (std::size_t{1} << 32) / kBlockSize) return false;
-        blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
-        block_used_ = 0;
-    }
-    char* at = blocks_.back().get() + block_used_;
-    at[0] = static_cast<char>((is_directory ? kDirectory : 0) | (may_be_link ? kMayBeLink : 0));
-    at[1] = static_cast<char>(static_cast<unsigned char>(name.size()));
-    std::memcpy(at + 2, name.data(), name.size());
-    entries_.push_back(static_cast<Place>((blocks_.size() - 1) * kBlockSize + block_used_));
-    block_used_ += stored;
+    if (name.empty() || name.size() > kMaxName) return false;
+    if (chunk_.size() + 2 + name.size() > kChunkBytes && !code_chunk()) return false;
+    if (chunk_.empty()) chunk_.reserve(kChunkBytes);
+    chunk_entries_.push_back(static_cast<std::uint32_t>(chunk_.size()));
+    chunk_.push_back(static_cast<char>((is_directory ? kDirectory : 0) | (may_be_link ? kMayBeLink : 0)));
+    chunk_.push_back(static_cast<char>(static_cast<unsigned char>(name.size())));
+    chunk_.insert(chunk_.end(), name.begin(), name.end());
+    ++count_;
     any_may_be_link_ = any_may_be_link_ || may_be_link;
     return true;
 }
 
-std::string_view DirectoryListing::name_at(Place place) const {
-    const char* at = blocks_[place / kBlockSize].get() + place % kBlockSize;
-    return std::string_view(at + 2, static_cast<unsigned char>(at[1]));
+bool DirectoryListing::code_chunk() {
+    std::sort(chunk_entries_.begin(), chunk_entries_.end(), [this](std::uint32_t a, std::uint32_t b) {
+        return chunk_name(chunk_, a) < chunk_name(chunk_, b);
+    });
+    FrontCodedNames& run = runs_.emplace_back();
+    for (const std::uint32_t at : chunk_entries_)
+        if (!run.append(chunk_name(chunk_, at), static_cast<unsigned char>(chunk_[at]))) return false;
+    chunk_.clear();
+    chunk_entries_.clear();
+    return true;
 }
 
-void DirectoryListing::sort() {
-    std::sort(entries_.begin(), entries_.end(), [this](Place a, Place b) { return name_at(a) < name_at(b); });
+bool DirectoryListing::sort() {
+    if (!chunk_entries_.empty() && !code_chunk()) return false;
+    chunk_ = {};
+    chunk_entries_ = {};
+    if (runs_.size() == 1) {
+        sorted_ = std::move(runs_.front());
+        runs_.clear();
+        return true;
+    }
+    return runs_.empty() || merge_runs();
+}
+
+// Takes the least name of the runs' next ones each time; each run gives back
+// its storage as the merge reads through it.
+bool DirectoryListing::merge_runs() {
+    struct Head {
+        FrontCodedNames::Drain drain;
+        std::string name;
+        unsigned flags = 0;
+    };
+    std::vector<Head> heads;
+    heads.reserve(runs_.size());
+    for (FrontCodedNames& run : runs_) heads.push_back(Head{FrontCodedNames::Drain(run), {}, 0});
+    const auto later = [&heads](std::size_t a, std::size_t b) { return heads[a].name > heads[b].name; };
+    std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(later)> next(later);
+    for (std::size_t i = 0; i < heads.size(); ++i)
+        if (heads[i].drain.next(heads[i].name, heads[i].flags)) next.push(i);
+    while (!next.empty()) {
+        const std::size_t i = next.top();
+        next.pop();
+        if (!sorted_.append(heads[i].name, heads[i].flags)) return false;
+        if (heads[i].drain.next(heads[i].name, heads[i].flags)) next.push(i);
+    }
+    runs_.clear();
+    return true;
 }
 
 DirectoryListing::Entry DirectoryListing::operator[](std::size_t index) const {
-    const Place place = entries_[index];
-    const char flags = blocks_[place / kBlockSize][place % kBlockSize];
-    return Entry{name_at(place), (flags & kDirectory) != 0, (flags & kMayBeLink) != 0};
-}
-
-std::size_t DirectoryListing::lower_bound(std::string_view name) const {
-    const auto at = std::lower_bound(entries_.begin(), entries_.end(), name,
-                                     [this](Place place, std::string_view wanted) { return name_at(place) < wanted; });
-    return static_cast<std::size_t>(at - entries_.begin());
+    Entry entry;
+    const unsigned flags = sorted_.read(index, entry.name);
+    entry.is_directory = (flags & kDirectory) != 0;
+    entry.may_be_link = (flags & kMayBeLink) != 0;
+    return entry;
 }
 
 }  // namespace wad

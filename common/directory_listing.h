@@ -1,50 +1,56 @@
 // A directory's entries sorted by name, held compactly: a directory of
-// hundreds of thousands of files costs about 18 bytes a name (the names in
-// blocks, one 4-byte index each), not a string object per name.
+// hundreds of thousands of files costs about 8 bytes a name. The names are
+// taken in chunks; each chunk is sorted and front-coded as it fills, and
+// sort() merges the chunks into one front-coded run, giving back each
+// chunk's storage as the merge leaves it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/front_coded_names.h"
 
 namespace wad {
 
 class DirectoryListing {
 public:
     struct Entry {
-        std::string_view name;
+        std::string name;
         bool is_directory = false;  // a subdirectory (or a link to one)
         bool may_be_link = false;   // a symbolic link, or of a type the listing did not tell
     };
 
-    // Adds an entry (a name of at most kMaxName bytes); false when the
-    // listing can hold no more.
+    // Adds an entry (a name of 1 to kMaxName bytes); false when the listing
+    // can hold no more.
     bool add(std::string_view name, bool is_directory, bool may_be_link);
-    // Puts the entries in the order of their names (byte order).
-    void sort();
+    // Puts the entries in the order of their names (byte order); false when
+    // the listing can hold no more. The entries are read after it, and none
+    // added.
+    [[nodiscard]] bool sort();
 
-    std::size_t size() const { return entries_.size(); }
+    std::size_t size() const { return count_; }
     Entry operator[](std::size_t index) const;
     // The index of the first entry whose name is not less than `name`
-    // (size() when there is none); the listing is sorted.
-    std::size_t lower_bound(std::string_view name) const;
+    // (size() when there is none).
+    std::size_t lower_bound(std::string_view name) const { return sorted_.lower_bound(name); }
     bool any_may_be_link() const { return any_may_be_link_; }
 
-    static constexpr std::size_t kMaxName = 255;
+    static constexpr std::size_t kMaxName = FrontCodedNames::kMaxName;
 
 private:
-    static constexpr std::size_t kBlockSize = 1 << 16;
-    // Where an entry is stored: block index * kBlockSize + offset. There it
-    // holds a byte of flags, a byte of length and the name.
-    using Place = std::uint32_t;
+    bool code_chunk();
+    bool merge_runs();
 
-    std::string_view name_at(Place place) const;
-
-    std::vector<std::unique_ptr<char[]>> blocks_;
-    std::size_t block_used_ = kBlockSize;  // in the last block
-    std::vector<Place> entries_;
+    // The chunk being filled: a byte of flags, a byte of length and the name
+    // per entry, and where each begins.
+    std::vector<char> chunk_;
+    std::vector<std::uint32_t> chunk_entries_;
+    std::vector<FrontCodedNames> runs_;  // the chunks, sorted
+    FrontCodedNames sorted_;
+    std::size_t count_ = 0;
     bool any_may_be_link_ = false;
 };
 

@@ -50,7 +50,7 @@ std::optional<DirectoryListing> directory_entries(const std::string& directory) 
         if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) is_dir = is_directory(directory + "/" + name);
         if (!entries.add(name, is_dir, entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK)) return std::nullopt;
     }
-    entries.sort();
+    if (!entries.sort()) return std::nullopt;
     return entries;
 }
 

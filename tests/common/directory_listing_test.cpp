@@ -1,5 +1,6 @@
 // The compact listing gives back every name and flag it was given, in byte
-// order, across many blocks, and finds names as a sorted vector would.
+// order, across many chunks and blocks, and finds names as a sorted vector
+// would.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,7 +28,7 @@ TEST(DirectoryListing, ManyNamesComeBackSortedWithTheirFlags) {
         given.emplace_back(name, directory, link);
         ASSERT_TRUE(listing.add(name, directory, link));
     }
-    listing.sort();
+    ASSERT_TRUE(listing.sort());
     std::sort(given.begin(), given.end());
     ASSERT_EQ(listing.size(), given.size());
     for (std::size_t i = 0; i < given.size(); ++i) {
@@ -47,9 +48,54 @@ TEST(DirectoryListing, RefusesANameLongerThanAFileNameCanBe) {
     DirectoryListing listing;
     EXPECT_TRUE(listing.add(std::string(255, 'a'), false, false));
     EXPECT_FALSE(listing.add(std::string(256, 'a'), false, false));
+    EXPECT_FALSE(listing.add("", false, false));
+    ASSERT_TRUE(listing.sort());
     EXPECT_EQ(listing.size(), 1u);
     EXPECT_FALSE(listing.any_may_be_link());
     EXPECT_EQ(listing.lower_bound("b"), 1u);
+}
+
+// Neighbours that share long prefixes (past the 62 bytes a length byte of
+// the coding holds, up to a whole 255-byte name), names that are prefixes of
+// others, and every name looked up, and the gaps between names.
+TEST(DirectoryListing, LongSharedPrefixesAndEveryLookup) {
+    std::vector<std::string> given;
+    for (const std::size_t shared : {0u, 1u, 61u, 62u, 63u, 64u, 100u, 254u})
+        for (int tail = 0; tail < 40; ++tail) {
+            std::string name(shared, 'p');
+            name += static_cast<char>('a' + tail % 26);
+            if (tail >= 26) name += std::string(static_cast<std::size_t>(tail), 'z');
+            name.resize(std::min<std::size_t>(name.size(), 255));
+            given.push_back(name);
+        }
+    given.push_back(std::string(255, 'p'));
+    given.push_back("p");
+    std::sort(given.begin(), given.end());
+    given.erase(std::unique(given.begin(), given.end()), given.end());
+    DirectoryListing listing;
+    // Added in reverse, and after filler names that put them in several chunks.
+    std::vector<std::string> filler;
+    for (int i = 0; i < 30000; ++i) filler.push_back(std::string(1, 'f').append(std::to_string(i * 31)));
+    for (const auto& name : filler) ASSERT_TRUE(listing.add(name, false, false));
+    for (auto it = given.rbegin(); it != given.rend(); ++it) ASSERT_TRUE(listing.add(*it, true, false));
+    ASSERT_TRUE(listing.sort());
+    std::vector<std::string> all = given;
+    all.insert(all.end(), filler.begin(), filler.end());
+    std::sort(all.begin(), all.end());
+    ASSERT_EQ(listing.size(), all.size());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        ASSERT_EQ(listing[i].name, all[i]) << i;
+        EXPECT_EQ(listing[i].is_directory, std::binary_search(given.begin(), given.end(), all[i])) << i;
+    }
+    for (const std::string& name : all) {
+        const std::string after = std::string(name).append(1, '\0');
+        const std::string before(name, 0, name.size() - 1);
+        for (const std::string* wanted : {&name, &after, &before}) {
+            const auto expected = std::lower_bound(all.begin(), all.end(), *wanted);
+            ASSERT_EQ(listing.lower_bound(*wanted), static_cast<std::size_t>(expected - all.begin())) << *wanted;
+        }
+    }
+    EXPECT_FALSE(listing.any_may_be_link());
 }
 
 }  // namespace
