@@ -26,11 +26,12 @@ constexpr unsigned kMaxWorkers = 1;
 constexpr std::size_t kHeldJobs = 8;
 constexpr std::int64_t kMaxPreparedFile = 1024 * 1024;
 constexpr std::size_t kMaxPlannedBytes = 1024 * 1024;
-// A larger map text, up to kMaxStreamedMapText, is read by the worker as it
-// converts it, one at a time, and kept while its raw entry data stays within
-// kMaxStreamedMapData; past that the walk converts it again. Text maps hold
-// about three bytes of text per byte of data, so a larger text is left to
-// the walk from the start.
+// A map text over kMaxWholeMapText, up to kMaxStreamedMapText, is read by
+// the worker as it converts it, one at a time (so its text is never held
+// whole), and kept while its raw entry data stays within kMaxStreamedMapData;
+// past that the walk converts it again. Text maps hold about three bytes of
+// text per byte of data, so a larger text is left to the walk from the start.
+constexpr std::int64_t kMaxWholeMapText = 256 * 1024;
 constexpr std::size_t kMaxStreamedMapData = 1024 * 1024;
 constexpr std::int64_t kMaxStreamedMapText = 3 * 1024 * 1024;
 // How far ahead of the walk the listing is followed.
@@ -122,10 +123,11 @@ ConversionPipeline::Plan ConversionPipeline::plan_file(std::size_t index, Conver
     auto input = InputFile::open(name.found);
     if (!input) return Plan::skipped;
     const std::int64_t size = input->size();
-    if (size > kMaxPreparedFile) {
-        if (name.kind != InputKind::Map || size > kMaxStreamedMapText) return Plan::skipped;
+    if (name.kind == InputKind::Map && size > kMaxWholeMapText) {
+        if (size > kMaxStreamedMapText) return Plan::skipped;
         return stream_map(index, std::move(name), std::move(*input));
     }
+    if (size > kMaxPreparedFile) return Plan::skipped;
     if (planned_bytes_ + static_cast<std::size_t>(std::max<std::int64_t>(size, 0)) > kMaxPlannedBytes)
         return Plan::no_room;
     std::vector<std::uint8_t> bytes = read_pcx_file(*input);  // any file, read whole
