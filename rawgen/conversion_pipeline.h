@@ -1,9 +1,10 @@
 // The PCX and MAP conversions of a rawgen run, made on other cores ahead of
 // the walk. A few files ahead of the walk, the walk's thread reads each PCX
 // file (and its picture header file) or map text and hands the bytes to a
-// worker, which converts them in memory (a map text over a megabyte is
-// handed over open, and the worker reads it as it converts). The walk then prints, creates and writes
-// everything in its own order, taking the conversion when its turn comes;
+// worker, which converts them in memory (a map text over 256 KB is handed
+// over open, and the worker reads it as it converts). The walk then prints,
+// creates and writes everything in its own order, taking the conversion
+// when its turn comes;
 // a file that could not be read ahead is converted inline, as without the
 // pipeline, so every failure is met and reported where it always is.
 #pragma once
