@@ -26,7 +26,7 @@ constexpr std::size_t kHeldJobs = 12;
 constexpr std::size_t kMaxPreparedEntry = 128 * 1024;
 // Map sections make about four bytes of text of each byte: the bytes of the
 // sections held at once are kept to this, so their texts stay near a
-// megabyte.
+// megabyte. A larger section is handed over a piece at a time.
 constexpr std::size_t kMaxPlannedMapBytes = 256 * 1024;
 // How far ahead of the walk the directory is followed.
 constexpr std::int32_t kReach = 256;
@@ -72,6 +72,8 @@ void ExportPipeline::look_ahead(std::int32_t walk_index) {
         drop_front();
         job_left_ = true;
     }
+    // The walk passed a section it did not take (its map was refused).
+    if (open_section_ && open_section_->index < walk_index) open_section_.reset();
     const auto drop_before = planned_.empty() ? next_ticket_ : planned_.front().ticket;
     if (drop_before != dropped_before_ || ++steps_since_drop_ >= kStepsBetweenDrops) {
         workers_.discard_before(drop_before);
@@ -96,7 +98,8 @@ void ExportPipeline::look_ahead(std::int32_t walk_index) {
     job_left_ = false;
     if (workers_.held() > workers_.capacity() / 2) return;
     bool submitted = false;
-    while (!directory_ended_ && next_index_ <= walk_index + kReach) {
+    if (open_section_) submitted = plan_section_pieces();
+    while (!open_section_ && !directory_ended_ && next_index_ <= walk_index + kReach) {
         const auto entry = record(next_index_);
         if (!entry) break;
         const Plan planned = plan(*entry, next_index_);
@@ -113,6 +116,9 @@ std::optional<PreparedOutput> ExportPipeline::take(std::int32_t index, PreparedK
     const auto ticket = planned_.front().ticket;
     drop_front();
     job_left_ = true;
+    // The room this piece leaves goes to the next pieces of its section,
+    // converted while the walk writes this one.
+    if (open_section_ && open_section_->index == index && plan_section_pieces()) workers_.wake();
     return workers_.take(ticket);
 }
 
@@ -191,43 +197,59 @@ ExportPipeline::Plan ExportPipeline::plan(const WadEntry& entry, std::int32_t in
 }
 
 // A section larger than kMaxPreparedEntry goes to the workers in pieces of
-// whole lines, all of them at once, each a job of its own; one larger than
-// kMaxPlannedMapBytes is left to the walk.
+// whole lines, each a job of its own, as many at a time as the jobs and the
+// section bytes held leave room for; the rest follow as the walk takes them.
 ExportPipeline::Plan ExportPipeline::plan_map_section(const WadEntry& entry, const MapSectionFormat& section,
                                                       std::int32_t index) {
     if (entry.size <= 0) return Plan::skipped;
     if (entry.position < 0 || static_cast<std::int64_t>(entry.position) + entry.size > archive_size_)
         return Plan::skipped;
-    const auto size = static_cast<std::size_t>(entry.size);
-    if (size > kMaxPlannedMapBytes) return Plan::skipped;
     const std::size_t piece = map_section_piece_size(section, entry.size, kMaxPreparedEntry);
-    const std::size_t pieces = (size + piece - 1) / piece;
-    if (workers_.held() + pieces > workers_.capacity() || planned_map_bytes_ + size > kMaxPlannedMapBytes)
+    const std::size_t first = std::min(piece, static_cast<std::size_t>(entry.size));
+    if (workers_.held() >= workers_.capacity() || planned_map_bytes_ + first > kMaxPlannedMapBytes)
         return Plan::no_room;
-    std::vector<std::vector<std::uint8_t>> bytes;
-    for (std::size_t at = 0; at < size; at += piece) {
-        const std::size_t count = std::min(piece, size - at);
-        auto& read = bytes.emplace_back(count);
-        if (archive_.read_at(read.data(), count, entry.position + static_cast<std::int64_t>(at)) !=
-            static_cast<long>(count))
-            return Plan::skipped;
-    }
-    const MapSectionFormat* format = &section;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const std::size_t piece_bytes = bytes[i].size();
-        const auto ticket = workers_.submit([piece = std::move(bytes[i]), format, size = entry.size, first = i == 0] {
+    open_section_ = OpenSection{index, &section, entry.position, entry.size, piece, 0};
+    // The first piece has room, so only a failed read hands over nothing.
+    return plan_section_pieces() ? Plan::submitted : Plan::skipped;
+}
+
+// Hands over the open section's next pieces while there is room; true when
+// any was. A piece that cannot be read ends the handing over, and the walk
+// writes the rest.
+bool ExportPipeline::plan_section_pieces() {
+    OpenSection& open = *open_section_;
+    const auto size = static_cast<std::size_t>(open.size);
+    bool submitted = false;
+    while (open.next_at < size) {
+        const std::size_t count = std::min(open.piece, size - open.next_at);
+        if (workers_.held() >= workers_.capacity() || planned_map_bytes_ + count > kMaxPlannedMapBytes)
+            return submitted;
+        std::vector<std::uint8_t> bytes(count);
+        if (archive_.read_at(bytes.data(), count, open.position + static_cast<std::int64_t>(open.next_at)) !=
+            static_cast<long>(count)) {
+            open_section_.reset();
+            return submitted;
+        }
+        const bool first = open.next_at == 0;
+        open.next_at += count;
+        const auto end = static_cast<std::int32_t>(open.next_at);
+        const auto ticket = workers_.submit([piece = std::move(bytes), format = open.format, size = open.size, first,
+                                             end] {
             PreparedOutput prepared;
             prepared.kind = PreparedKind::map_section;
             prepared.map_text = map_section_text(*format, size, piece, first);
+            prepared.section_end = end;
             return prepared;
         });
-        // Only this thread submits, and the room for every piece was there.
-        if (!ticket) throw std::logic_error("pipeline room for a section's pieces");
+        // Only this thread submits, and the room was there.
+        if (!ticket) throw std::logic_error("pipeline room for a section's piece");
         next_ticket_ = *ticket + 1;
-        planned_.push_back(Planned{index, PreparedKind::map_section, *ticket, piece_bytes});
-        planned_map_bytes_ += piece_bytes;
+        planned_.push_back(Planned{open.index, PreparedKind::map_section, *ticket, count});
+        planned_map_bytes_ += count;
+        submitted = true;
     }
-    return Plan::submitted;
+    open_section_.reset();
+    return submitted;
 }
 
 void ExportPipeline::submit(std::vector<std::uint8_t> bytes, PreparedKind kind, std::int32_t index) {

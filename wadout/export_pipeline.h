@@ -40,6 +40,7 @@ struct PreparedOutput {
     Palette palette{};                   // the palette the file was encoded with
     std::vector<std::uint8_t> image_file;  // the whole image file, when decoded (a flat always is)
     std::string map_text;                  // a map section's lines
+    std::int32_t section_end = 0;          // the bytes of the section these lines and those before cover
 };
 
 class ExportPipeline {
@@ -58,8 +59,10 @@ public:
     void look_ahead(std::int32_t walk_index);
 
     // The prepared image of the entry at this index, when one of that kind
-    // was made for it. A map section may have been made in pieces: each call
-    // gives the next, nothing after the last.
+    // was made for it. A map section may be made in pieces: each call gives
+    // the next (and hands the workers more of the section), nothing after
+    // the last; a section_end short of the section's size leaves the rest to
+    // the walk.
     std::optional<PreparedOutput> take(std::int32_t index, PreparedKind kind);
 
 private:
@@ -79,6 +82,18 @@ private:
     void submit(std::vector<std::uint8_t> bytes, PreparedKind kind, std::int32_t index);
     bool follow(const WadEntry& entry, std::uint64_t name_key);
     Plan plan_map_section(const WadEntry& entry, const MapSectionFormat& section, std::int32_t index);
+    bool plan_section_pieces();
+
+    // A map section handed to the workers piece by piece, as room opens:
+    // while pieces of it are left, nothing after it is planned.
+    struct OpenSection {
+        std::int32_t index;
+        const MapSectionFormat* format;
+        std::int32_t position;
+        std::int32_t size;
+        std::size_t piece;    // the bytes of a piece, whole lines
+        std::size_t next_at;  // the first byte not yet handed over
+    };
 
     InputFile& archive_;
     const WadHeader header_;
@@ -95,6 +110,7 @@ private:
     std::int32_t records_first_ = 0;      // index of the block's first record
     std::deque<Planned> planned_;
     std::size_t planned_map_bytes_ = 0;   // of the map sections planned
+    std::optional<OpenSection> open_section_;
     // What this thread knows of the workers without asking them (each
     // question takes their lock): the ticket of the next job it submits, the
     // ticket before which it last dropped jobs, the walk steps since then,

@@ -39,11 +39,18 @@ void MapExport::write_section(InputFile& archive, const WadEntry& entry, ExportP
     if (!section) return;
     std::optional<PreparedOutput> prepared;
     if (pipeline) prepared = pipeline->take(index, PreparedKind::map_section);
+    // The bytes of the section whose lines the workers made; the walk
+    // writes the rest (all of it when they made none).
+    std::int32_t written = 0;
     if (prepared) {
         // A large section comes in pieces, one after another.
-        do file_.write_text(prepared->map_text);
-        while ((prepared = pipeline->take(index, PreparedKind::map_section)));
-    } else if (!write_map_section(*section, archive, entry.position, entry.size, file_)) {
+        do {
+            file_.write_text(prepared->map_text);
+            written = prepared->section_end;
+        } while (written < entry.size && (prepared = pipeline->take(index, PreparedKind::map_section)));
+    }
+    const bool rest = written == 0 || written < entry.size;
+    if (rest && !write_map_section(*section, archive, entry.position, entry.size, file_, written)) {
         file_.close();
         throw Failure(past_end_message(name, settings_));
     }

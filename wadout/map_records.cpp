@@ -217,11 +217,11 @@ private:
 }  // namespace
 
 bool write_map_section(const MapSectionFormat& section, InputFile& archive, std::int32_t position, std::int32_t size,
-                       OutputFile& out) {
-    archive.seek(position);
+                       OutputFile& out, std::int32_t from) {
+    archive.seek(static_cast<std::int64_t>(position) + from);
     LineSink<OutputFile> sink(out);
-    write_header(section, size, sink);
-    const bool whole = write_lines(section, archive, size, size, sink);
+    if (from == 0) write_header(section, size, sink);
+    const bool whole = write_lines(section, archive, size - from, size, sink);
     sink.flush();
     return whole;
 }

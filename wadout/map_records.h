@@ -16,9 +16,10 @@ namespace wad::wadout {
 // archive: a line per record, or, for a size that is no whole number of
 // records, hex lines of every byte under the section's hex form header.
 // Returns false when the archive ended before the entry did (the lines of
-// what was there are written).
+// what was there are written). From a byte `from` at a line's start (where
+// pieces made elsewhere ended), only the lines from there are written.
 bool write_map_section(const MapSectionFormat& section, InputFile& archive, std::int32_t position, std::int32_t size,
-                       OutputFile& out);
+                       OutputFile& out, std::int32_t from = 0);
 
 // An entry of entry_size bytes may be written in pieces: this size (at most
 // `most`, at least one line's bytes) cuts it at whole lines.

@@ -172,10 +172,12 @@ void add_map(WadBuilder& wad, const std::string& marker, int number) {
 }  // namespace
 
 // Text maps among pictures in one batch: every section's text, line and
-// file as on one core, also of sections the workers write in pieces (and one
-// too large for them); a map whose file another map of this run wrote is
-// refused and its sections passed over; a later map whose section runs past
-// the end of the archive ends the run before its file is made.
+// file as on one core, also of sections the workers write in pieces (and of
+// ones larger than the pieces held at once, handed over as the walk takes
+// them); a map whose file another map of this run wrote is refused and its
+// sections passed over (also one whose section was being handed over); a
+// later map whose section runs past the end of the archive ends the run
+// before its file is made.
 TEST(ExportPipeline, MapsAmongPicturesAsOnOneCore) {
     if (!have_taskset()) GTEST_SKIP() << "taskset (util-linux) is not installed";
     WadBuilder wad;
@@ -191,19 +193,25 @@ TEST(ExportPipeline, MapsAmongPicturesAsOnOneCore) {
         .add("VERTEXES", numbered_bytes(8, 4 * 50000))
         .add("SEGS", numbered_bytes(9, 12 * 20000 + 7))
         .add("BLOCKMAP", numbered_bytes(10, 250001));
+    // A refused map whose large section was being handed over: the walk
+    // passes over it, and what follows is prepared as before.
+    add_map(wad, "MAP/2", 5);
+    wad.add("MAP!2").add("THINGS", numbered_bytes(11, 10 * 10)).add("LINEDEFS", numbered_bytes(12, 14 * 40000));
     wad.add("PIC3", numbered_picture(3, 5, 5));
     wad.add("E1M3").add("THINGS", numbered_bytes(5, 100)).add_record("VERTEXES", 12, 1 << 24);
     wad.add("PIC4", numbered_picture(4, 5, 5));
-    const std::string list = "PIC1\nE1M1\nPIC2\nMAP/1\nMAP!1\nE1M2\nE2M1\nPIC3\nE1M3\nPIC4\n";
+    const std::string list = "PIC1\nE1M1\nPIC2\nMAP/1\nMAP!1\nE1M2\nE2M1\nMAP/2\nMAP!2\nPIC3\nE1M3\nPIC4\n";
     const Outcome outcome = expect_as_on_one_core(wad.build(), list, {"-c", "a.wad", "@list.txt"});
     const std::string& out = outcome.result.out;
     EXPECT_EQ(outcome.result.status, 1);
     EXPECT_NE(out.find("Generated map file E1M2.MAP.\n"), std::string::npos) << out;
     EXPECT_NE(out.find("Map MAP!1 not written: MAP!1.MAP already holds map MAP/1 from this run."), std::string::npos)
         << out;
+    EXPECT_NE(out.find("Map MAP!2 not written: MAP!2.MAP already holds map MAP/2 from this run."), std::string::npos)
+        << out;
     EXPECT_EQ(out.substr(out.find("PIC3.PCX.\n") + 10), "Entry VERTEXES runs past the end of a.wad.\n");
     Names names;
     for (const auto& file : outcome.files) names.push_back(file.first);
-    EXPECT_EQ(names, (Names{"E1M1.MAP", "E1M2.MAP", "E2M1.MAP", "MAP!1.MAP", "PIC1.PCX", "PIC1.dgh", "PIC2.PCX", "PIC2.dgh",
-                            "PIC3.PCX", "PIC3.dgh", "a.wad", "list.txt", "wadout.pal"}));
+    EXPECT_EQ(names, (Names{"E1M1.MAP", "E1M2.MAP", "E2M1.MAP", "MAP!1.MAP", "MAP!2.MAP", "PIC1.PCX", "PIC1.dgh",
+                            "PIC2.PCX", "PIC2.dgh", "PIC3.PCX", "PIC3.dgh", "a.wad", "list.txt", "wadout.pal"}));
 }
