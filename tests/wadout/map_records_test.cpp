@@ -104,7 +104,9 @@ TEST(MapRecords, EveryVertexNumberAsPrintfWritesIt) {
 }
 
 // A section cut into pieces at whole lines: the pieces' texts in order are
-// the text of the whole, for records, hex lines and the hex form.
+// the text of the whole, for records, hex lines and the hex form; and the
+// section written from the archive from a piece's end on is the rest of it
+// (where the pieces made elsewhere stopped).
 TEST(MapRecords, PiecesOfASectionMakeItsText) {
     const struct {
         const char* section;
@@ -124,6 +126,19 @@ TEST(MapRecords, PiecesOfASectionMakeItsText) {
             pieces += wadout::map_section_text(section, size, part, at == 0);
         }
         EXPECT_EQ(pieces, wadout::map_section_text(section, size, entry, true)) << c.section;
+
+        ScratchDir dir;
+        dir.write("a.wad", "header" + std::string(entry.begin(), entry.end()));
+        for (std::size_t from = piece; from < entry.size(); from += 3 * piece) {
+            const std::vector<std::uint8_t> part(entry.begin(), entry.begin() + static_cast<long>(from));
+            const std::string head = wadout::map_section_text(section, size, part, true);
+            auto archive = InputFile::open(dir / "a.wad");
+            auto out = OutputFile::create(dir / "rest.txt");
+            ASSERT_TRUE(archive && out);
+            ASSERT_TRUE(wadout::write_map_section(section, *archive, 6, size, *out, static_cast<std::int32_t>(from)));
+            out->close();
+            EXPECT_EQ(head + dir.read("rest.txt"), pieces) << c.section << " from " << from;
+        }
     }
 }
 
