@@ -83,12 +83,33 @@ bool DirectoryListing::merge_runs() {
     return true;
 }
 
+FrontCodedNames::Cursor& DirectoryListing::cursor_for(std::optional<std::size_t> index) const {
+    std::size_t best = 0;
+    bool reads_on = false;
+    for (std::size_t i = 0; i < cursors_.size(); ++i) {
+        const FrontCodedNames::Cursor& cursor = cursors_[i];
+        const bool on = index && cursor.valid && cursor.index <= *index &&
+                        *index - cursor.index <= FrontCodedNames::kGroup;
+        if (on && (!reads_on || cursor.index > cursors_[best].index)) {
+            best = i;
+            reads_on = true;
+        } else if (!reads_on && cursor_used_[i] < cursor_used_[best]) {
+            best = i;
+        }
+    }
+    cursor_used_[best] = ++reads_;
+    return cursors_[best];
+}
+
 DirectoryListing::Entry DirectoryListing::operator[](std::size_t index) const {
-    Entry entry;
-    const unsigned flags = sorted_.read(index, entry.name);
-    entry.is_directory = (flags & kDirectory) != 0;
-    entry.may_be_link = (flags & kMayBeLink) != 0;
-    return entry;
+    FrontCodedNames::Cursor& cursor = cursor_for(index);
+    sorted_.seek(cursor, index);
+    return Entry{cursor.name, (cursor.flags & kDirectory) != 0, (cursor.flags & kMayBeLink) != 0};
+}
+
+std::size_t DirectoryListing::lower_bound(std::string_view name) const {
+    // The cursor used longest ago, left at the entry found, which is read next.
+    return sorted_.lower_bound(name, cursor_for(std::nullopt));
 }
 
 }  // namespace wad

@@ -5,8 +5,10 @@
 // chunk's storage as the merge leaves it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,11 +33,14 @@ public:
     // added.
     [[nodiscard]] bool sort();
 
+    // Reads keep a few cursors into the coded names, so that reading on
+    // from an entry read before (the walk, the look-ahead, a lookup)
+    // decodes one name: the listing is read from one thread.
     std::size_t size() const { return count_; }
     Entry operator[](std::size_t index) const;
     // The index of the first entry whose name is not less than `name`
     // (size() when there is none).
-    std::size_t lower_bound(std::string_view name) const { return sorted_.lower_bound(name); }
+    std::size_t lower_bound(std::string_view name) const;
     bool any_may_be_link() const { return any_may_be_link_; }
 
     static constexpr std::size_t kMaxName = FrontCodedNames::kMaxName;
@@ -50,6 +55,12 @@ private:
     std::vector<std::uint32_t> chunk_entries_;
     std::vector<FrontCodedNames> runs_;  // the chunks, sorted
     FrontCodedNames sorted_;
+    // The cursor that reads on to the index with the fewest names decoded,
+    // or the one used longest ago (also for no index).
+    FrontCodedNames::Cursor& cursor_for(std::optional<std::size_t> index) const;
+    mutable std::array<FrontCodedNames::Cursor, 3> cursors_;
+    mutable std::array<std::uint64_t, 3> cursor_used_{};
+    mutable std::uint64_t reads_ = 0;
     std::size_t count_ = 0;
     bool any_may_be_link_ = false;
 };

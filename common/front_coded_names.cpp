@@ -71,25 +71,34 @@ std::string_view FrontCodedNames::whole_name_at(Place place) const {
     return std::string_view(reinterpret_cast<const char*>(at + 2), at[1]);
 }
 
-unsigned FrontCodedNames::read(std::size_t index, std::string& name) const {
-    Place place = groups_[index / kGroup];
-    unsigned flags = 0;
-    for (std::size_t step = 0; step <= index % kGroup; ++step) flags = decode(place, name);
-    return flags;
+void FrontCodedNames::seek(Cursor& cursor, std::size_t index) const {
+    if (cursor.valid && cursor.index == index) return;
+    std::size_t at = 0;  // the index of the name decode() reads next
+    if (cursor.valid && cursor.index < index && index - cursor.index <= kGroup) {
+        at = cursor.index + 1;
+    } else {
+        at = index / kGroup * kGroup;
+        cursor.next = groups_[index / kGroup];
+    }
+    for (; at <= index; ++at) cursor.flags = decode(cursor.next, cursor.name);
+    cursor.index = index;
+    cursor.valid = true;
 }
 
-std::size_t FrontCodedNames::lower_bound(std::string_view name) const {
-    // The groups before `group` begin with a name less than `name`.
+std::size_t FrontCodedNames::lower_bound(std::string_view name, Cursor& cursor) const {
+    // The groups before `after` begin with a name less than `name`.
     const auto after = std::partition_point(groups_.begin(), groups_.end(),
                                             [&](Place place) { return whole_name_at(place) < name; });
-    if (after == groups_.begin()) return 0;
+    if (after == groups_.begin()) {
+        if (count_ > 0) seek(cursor, 0);
+        return 0;
+    }
     const auto group = static_cast<std::size_t>(after - groups_.begin()) - 1;
     const std::size_t end = std::min(count_, (group + 1) * kGroup);
-    Place place = groups_[group];
-    std::string current;
+    cursor.valid = false;
     for (std::size_t index = group * kGroup; index < end; ++index) {
-        decode(place, current);
-        if (current >= name) return index;
+        seek(cursor, index);
+        if (cursor.name >= name) return index;
     }
     return end;
 }

@@ -17,16 +17,30 @@ namespace wad {
 class FrontCodedNames {
 public:
     static constexpr std::size_t kMaxName = 255;
+    // Every kGroup-th name is stored whole.
+    static constexpr std::size_t kGroup = 16;
 
     // Appends a name (of 1 to kMaxName bytes, not less than the last one)
     // with two bits of flags; false when no more can be held.
     bool append(std::string_view name, unsigned flags);
 
     std::size_t size() const { return count_; }
-    // The name at that index into `name`; gives back its flags.
-    unsigned read(std::size_t index, std::string& name) const;
-    // The index of the first name not less than `name` (size() when none).
-    std::size_t lower_bound(std::string_view name) const;
+
+    // Where a reading stands: the name at `index`, with its flags, and the
+    // place of the one after it, so that reading on decodes only that one.
+    struct Cursor {
+        bool valid = false;
+        std::size_t index = 0;
+        std::string name;
+        unsigned flags = 0;
+        std::uint32_t next = 0;
+    };
+    // Moves the cursor to the name at that index: on from where it stands
+    // when that is at most a group behind, else from the index's group.
+    void seek(Cursor& cursor, std::size_t index) const;
+    // The index of the first name not less than `name` (size() when none),
+    // with the cursor at it when there is one.
+    std::size_t lower_bound(std::string_view name, Cursor& cursor) const;
 
     // Reads the names in order once, giving back each block of storage as it
     // leaves it: the names are gone afterwards, so that merging sorted runs
@@ -46,7 +60,6 @@ public:
 
 private:
     static constexpr std::size_t kBlockSize = 4096;
-    static constexpr std::size_t kGroup = 16;
     // Block index * kBlockSize + offset; a name never spans two blocks.
     using Place = std::uint32_t;
 

@@ -38,6 +38,18 @@ TEST(DirectoryListing, ManyNamesComeBackSortedWithTheirFlags) {
         EXPECT_EQ(entry.may_be_link, std::get<2>(given[i])) << i;
     }
     EXPECT_TRUE(listing.any_may_be_link());
+    // Read in no order, backwards, and in two interleaved runs (as the walk
+    // and the look-ahead read), with lookups between: the same entries.
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        const std::size_t scattered = (i * 7919) % given.size();
+        ASSERT_EQ(listing[scattered].name, std::get<0>(given[scattered])) << scattered;
+        const std::size_t backwards = given.size() - 1 - i;
+        ASSERT_EQ(listing[backwards].name, std::get<0>(given[backwards])) << backwards;
+        const std::size_t ahead = std::min(given.size() - 1, i + 40);
+        ASSERT_EQ(listing[i].name, std::get<0>(given[i])) << i;
+        ASSERT_EQ(listing[ahead].name, std::get<0>(given[ahead])) << ahead;
+        if (i % 97 == 0) listing.lower_bound(std::get<0>(given[(i * 31) % given.size()]));
+    }
     for (const std::string wanted : {"", "0", "0.", "1234.", "1234.x", "9", "99999", "\xFF"}) {
         const auto expected = std::lower_bound(given.begin(), given.end(), std::make_tuple(wanted, false, false));
         EXPECT_EQ(listing.lower_bound(wanted), static_cast<std::size_t>(expected - given.begin())) << wanted;
