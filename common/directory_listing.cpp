@@ -2,7 +2,6 @@
 #include "common/directory_listing.h"
 
 #include <algorithm>
-#include <cstring>
 #include <queue>
 
 namespace wad {

@@ -1,5 +1,5 @@
 // A directory's entries sorted by name, held compactly: a directory of
-// hundreds of thousands of files costs about 8 bytes a name. The names are
+// hundreds of thousands of files costs about 7 bytes a name. The names are
 // taken in chunks; each chunk is sorted and front-coded as it fills, and
 // sort() merges the chunks into one front-coded run, giving back each
 // chunk's storage as the merge leaves it.
