@@ -16,14 +16,14 @@ namespace wad::rawgen {
 
 namespace {
 
-// One worker keeps well ahead of the thread that makes the files, whose
-// system calls take most of the time; more only add memory and contention
-// (measured on 15 cores and on 2).
-constexpr unsigned kMaxWorkers = 1;
+// The workers read the PCX files as well as converting them, which leaves
+// the thread that makes the files only its own system calls; one worker
+// alone then falls behind it (measured on 15 cores and on 3).
+constexpr unsigned kMaxWorkers = 2;
 // Conversions held at once, and the bytes of the files read for them (a
 // larger file is converted by the walk itself): with their raw entry data
 // a few megabytes in all.
-constexpr std::size_t kHeldJobs = 8;
+constexpr std::size_t kHeldJobs = 16;
 constexpr std::int64_t kMaxPreparedFile = 1024 * 1024;
 constexpr std::size_t kMaxPlannedBytes = 1024 * 1024;
 // A map text over kMaxWholeMapText, up to kMaxStreamedMapText, is read by
@@ -39,6 +39,30 @@ constexpr std::size_t kReach = 256;
 
 }  // namespace
 
+// On the worker: reads the PCX file and its picture header file as the walk
+// would and converts it. Anything that stops the reading leaves the file to
+// the walk, which meets it again in order.
+ConversionPipeline::Conversion ConversionPipeline::read_and_convert_pcx(const std::string& path,
+                                                                      const std::optional<std::string>& header,
+                                                                      RunPalette& palette, ReadAheadBudget& budget) {
+    try {
+        std::optional<PictureOffsets> offsets;
+        if (header) offsets = read_picture_header_file(*header);
+        auto input = InputFile::open(path);
+        if (!input) return {};
+        const std::int64_t size = input->size();
+        if (size < 0 || size > kMaxPreparedFile) return {};
+        auto share = budget.take(static_cast<std::size_t>(size));
+        if (!share) return {};
+        const std::vector<std::uint8_t> bytes = read_pcx_file(*input);
+        // A file that changed size while it was read is left to the walk.
+        if (bytes.size() != static_cast<std::size_t>(size)) return {};
+        return Conversion{convert_pcx(bytes, offsets, palette), std::move(*share)};
+    } catch (const Failure&) {
+        return {};
+    }
+}
+
 std::unique_ptr<ConversionPipeline> ConversionPipeline::for_run(const DirectoryListing& listing) {
     if (listing.any_may_be_link()) return nullptr;
     const unsigned workers = pipeline_workers(kMaxWorkers);
@@ -47,7 +71,7 @@ std::unique_ptr<ConversionPipeline> ConversionPipeline::for_run(const DirectoryL
 }
 
 ConversionPipeline::ConversionPipeline(const DirectoryListing& listing, unsigned workers)
-    : listing_(listing), workers_(workers, kHeldJobs) {
+    : listing_(listing), budget_(kMaxPlannedBytes), workers_(workers, kHeldJobs) {
     Palette palette;
     palette_read_ = palette_.read(palette) == PaletteRead::Read;
 }
@@ -69,7 +93,6 @@ void ConversionPipeline::look_ahead(std::size_t walk_index) {
 }
 
 void ConversionPipeline::drop_front() {
-    planned_bytes_ -= planned_.front().bytes;
     if (planned_.front().streamed) streaming_ = false;
     planned_.pop_front();
 }
@@ -80,13 +103,17 @@ ConversionPipeline::Conversion ConversionPipeline::take() {
     return workers_.take(ticket);
 }
 
-PcxConversion ConversionPipeline::take_pcx() { return std::get<PcxConversion>(take()); }
-PreparedMap ConversionPipeline::take_map() { return std::get<PreparedMap>(take()); }
+std::optional<PcxConversion> ConversionPipeline::take_pcx() {
+    Conversion conversion = take();
+    if (auto* made = std::get_if<PcxConversion>(&conversion.made)) return std::move(*made);
+    return std::nullopt;
+}
 
-// Reads a PCX file and its picture header file, or a map text, as the
-// converter would; any trouble (a header line that does not scan, a file
-// that cannot be opened, one too large) leaves the file to the walk, which
-// meets it in order.
+PreparedMap ConversionPipeline::take_map() { return std::get<PreparedMap>(take().made); }
+
+// Plans a PCX file, which the worker reads, or reads a map text as the
+// converter would; any trouble (a file that cannot be opened, one too large)
+// leaves the file to the walk, which meets it in order.
 ConversionPipeline::Plan ConversionPipeline::plan(std::size_t index) {
     const DirectoryListing::Entry entry = listing_[index];
     if (entry.is_directory) return Plan::skipped;
@@ -112,41 +139,32 @@ ConversionPipeline::Plan ConversionPipeline::plan_file(std::size_t index, Conver
     if (name.kind == InputKind::Pcx && !palette_read_) return Plan::skipped;
     // Only this thread submits, so the room seen here is still there below.
     if (workers_.held() >= workers_.capacity()) return Plan::no_room;
-    std::optional<PictureOffsets> offsets;
     if (name.kind == InputKind::Pcx) {
-        try {
-            offsets = read_picture_header(name.base, listing_);
-        } catch (const Failure&) {
-            return Plan::skipped;
-        }
+        // Each job has its own copy of the palette read, which reads no file.
+        const auto ticket = workers_.submit([path = name.found, header = picture_header_name(name.base, listing_),
+                                             palette = palette_, &budget = budget_]() mutable -> Conversion {
+            return read_and_convert_pcx(path, header, palette, budget);
+        });
+        if (!ticket) return Plan::no_room;
+        planned_.push_back(Planned{index, *ticket, std::nullopt, false});
+        return Plan::submitted;
     }
     auto input = InputFile::open(name.found);
     if (!input) return Plan::skipped;
     const std::int64_t size = input->size();
-    if (name.kind == InputKind::Map && size > kMaxWholeMapText) {
+    if (size > kMaxWholeMapText) {
         if (size > kMaxStreamedMapText) return Plan::skipped;
         return stream_map(index, std::move(name), std::move(*input));
     }
-    if (size > kMaxPreparedFile) return Plan::skipped;
-    if (planned_bytes_ + static_cast<std::size_t>(std::max<std::int64_t>(size, 0)) > kMaxPlannedBytes)
-        return Plan::no_room;
+    auto share = budget_.take(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)));
+    if (!share) return Plan::no_room;
     std::vector<std::uint8_t> bytes = read_pcx_file(*input);  // any file, read whole
     if (static_cast<std::int64_t>(bytes.size()) > kMaxPreparedFile) return Plan::skipped;
-    const std::size_t read = bytes.size();
-    std::optional<OrderedPipeline<Conversion>::Ticket> ticket;
-    if (name.kind == InputKind::Pcx) {
-        // Each job has its own copy of the palette read, which reads no file.
-        ticket = workers_.submit([bytes = std::move(bytes), offsets, palette = palette_]() mutable -> Conversion {
-            return convert_pcx(bytes, offsets, palette);
-        });
-    } else {
-        ticket = workers_.submit([bytes = std::move(bytes), name = std::move(name)]() -> Conversion {
-            return prepare_map(name, bytes);
-        });
-    }
+    const auto ticket = workers_.submit([bytes = std::move(bytes), name = std::move(name)]() -> Conversion {
+        return Conversion{prepare_map(name, bytes), {}};
+    });
     if (!ticket) return Plan::no_room;
-    planned_.push_back(Planned{index, *ticket, read, false});
-    planned_bytes_ += read;
+    planned_.push_back(Planned{index, *ticket, std::move(share), false});
     return Plan::submitted;
 }
 
@@ -154,10 +172,10 @@ ConversionPipeline::Plan ConversionPipeline::stream_map(std::size_t index, Conve
     if (streaming_) return Plan::no_room;
     auto text = std::make_shared<InputFile>(std::move(input));
     const auto ticket = workers_.submit([text = std::move(text), name = std::move(name)]() -> Conversion {
-        return prepare_map(name, text, kMaxStreamedMapData);
+        return Conversion{prepare_map(name, text, kMaxStreamedMapData), {}};
     });
     if (!ticket) return Plan::no_room;
-    planned_.push_back(Planned{index, *ticket, 0, true});
+    planned_.push_back(Planned{index, *ticket, std::nullopt, true});
     streaming_ = true;
     return Plan::submitted;
 }

@@ -1,10 +1,10 @@
 // The PCX and MAP conversions of a rawgen run, made on other cores ahead of
-// the walk. A few files ahead of the walk, the walk's thread reads each PCX
-// file (and its picture header file) or map text and hands the bytes to a
-// worker, which converts them in memory (a map text over 256 KB is handed
-// over open, and the worker reads it as it converts). The walk then prints,
-// creates and writes everything in its own order, taking the conversion
-// when its turn comes;
+// the walk. A few files ahead of the walk, a worker reads each PCX file (and
+// its picture header file, which the walk's thread finds in the listing) and
+// converts it in memory; the walk's thread reads each map text and hands the
+// bytes to a worker (a map text over 256 KB is handed over open, and the
+// worker reads it as it converts). The walk then prints, creates and writes
+// everything in its own order, taking the conversion when its turn comes;
 // a file that could not be read ahead is converted inline, as without the
 // pipeline, so every failure is met and reported where it always is.
 #pragma once
@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <variant>
 
 #include "common/ordered_pipeline.h"
@@ -19,6 +20,7 @@
 #include "rawgen/map_import.h"
 #include "rawgen/run_palette.h"
 #include "rawgen/pcx_import.h"
+#include "rawgen/read_ahead_budget.h"
 
 namespace wad::rawgen {
 
@@ -37,21 +39,28 @@ public:
     // room.
     void look_ahead(std::size_t walk_index);
 
-    // True when the file at this index was read ahead.
+    // True when the file at this index was planned ahead.
     bool prepared(std::size_t index) const { return !planned_.empty() && planned_.front().index == index; }
     // Its conversion, once the worker is done (only after prepared(), for a
-    // PCX file and a map text respectively).
-    PcxConversion take_pcx();
+    // PCX file and a map text respectively). A PCX file the worker could not
+    // read gives nothing: the walk converts it itself.
+    std::optional<PcxConversion> take_pcx();
     PreparedMap take_map();
 
 private:
-    using Conversion = std::variant<PcxConversion, PreparedMap>;
+    // A PCX file the worker did not read (it could not be opened, its picture
+    // header file did not scan, it is too large, or the budget was spent).
+    struct NotReadAhead {};
+    struct Conversion {
+        std::variant<NotReadAhead, PcxConversion, PreparedMap> made;
+        ReadAheadBudget::Share held;  // the bytes of the file it was read from
+    };
     enum class Plan { skipped, submitted, no_room };
     struct Planned {
         std::size_t index;
         OrderedPipeline<Conversion>::Ticket ticket;
-        std::size_t bytes;  // of the file read for it
-        bool streamed;      // a map text the worker reads itself
+        std::optional<ReadAheadBudget::Share> held;  // a map text read whole here
+        bool streamed;  // a map text the worker reads itself
     };
 
     void drop_front();
@@ -60,13 +69,15 @@ private:
     Plan plan(std::size_t index);
     Plan plan_file(std::size_t index, ConvertibleName name);
     Plan stream_map(std::size_t index, ConvertibleName name, InputFile input);
+    static Conversion read_and_convert_pcx(const std::string& path, const std::optional<std::string>& header,
+                                           RunPalette& palette, ReadAheadBudget& budget);
 
     const DirectoryListing& listing_;
     RunPalette palette_;              // read once: the run writes only raw entry files
     bool palette_read_ = false;       // images are prepared only with the palette read
     std::size_t next_index_ = 0;      // the next listing entry to plan
     std::deque<Planned> planned_;
-    std::size_t planned_bytes_ = 0;   // of the files read for the planned conversions
+    ReadAheadBudget budget_;          // for the files read for the planned conversions
     bool streaming_ = false;          // a streamed map text is planned
     bool worker_has_previous_map_ = false;  // the last convertible file planned was a map text given to the worker
     OrderedPipeline<Conversion> workers_;  // last: its threads stop before the rest goes

@@ -94,12 +94,11 @@ bool import_pcx(const ConvertibleName& name, const DirectoryListing& listing, Ru
     return finish_conversion(result, files.output, console);
 }
 
-bool import_prepared_pcx(const ConvertibleName& name, Console& console,
-                         const std::function<PcxConversion()>& conversion) {
+bool import_prepared_pcx(const ConvertibleName& name, Console& console, const PcxConversion& conversion) {
     console.begin_result_line("Converting %s... ", name.found.c_str());
     auto output = ReplacingFile::create(raw_entry_name(name.base));
     if (!output) throw Failure("Can't convert.");
-    return finish_conversion(conversion(), *output, console);
+    return finish_conversion(conversion, *output, console);
 }
 
 }  // namespace wad::rawgen

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,9 +43,8 @@ PcxConversion convert_pcx(const std::vector<std::uint8_t>& pcx, const std::optio
                           RunPalette& palette);
 
 // The same run of the converter for a file whose picture header and bytes
-// were read ahead (and found there) and whose conversion is handed over when
-// ready: the messages, the raw entry file and the result are the same.
-bool import_prepared_pcx(const ConvertibleName& name, Console& console,
-                         const std::function<PcxConversion()>& conversion);
+// were read ahead (and found there) and converted: the messages, the raw
+// entry file and the result are the same.
+bool import_prepared_pcx(const ConvertibleName& name, Console& console, const PcxConversion& conversion);
 
 }  // namespace wad::rawgen

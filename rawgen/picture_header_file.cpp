@@ -15,10 +15,12 @@ namespace {
 
 constexpr std::size_t kHeaderLineChars = 99;
 
+}  // namespace
+
 // The picture header file under any case of its extension, as the listing
 // holds it: wadout writes ".dgh", and ".DGH" is the spelling of upper-case
 // file names; those two are tried first, then the others in sorted order.
-std::optional<InputFile> open_picture_header(const std::string& base, const DirectoryListing& listing) {
+std::optional<std::string> picture_header_name(const std::string& base, const DirectoryListing& listing) {
     const std::string prefix = base + ".";
     auto named = [&](const std::string& extension) {
         const std::string name = prefix + extension;
@@ -26,22 +28,25 @@ std::optional<InputFile> open_picture_header(const std::string& base, const Dire
         return at < listing.size() && listing[at].name == name && !listing[at].is_directory;
     };
     for (const char* extension : {"DGH", "dgh"})
-        if (named(extension)) return InputFile::open(prefix + extension);
+        if (named(extension)) return prefix + extension;
     for (std::size_t at = listing.lower_bound(prefix); at < listing.size(); ++at) {
         const DirectoryListing::Entry entry = listing[at];
         if (!entry.name.starts_with(prefix)) break;
         if (!entry.is_directory && equal_ignoring_ascii_case(entry.name.substr(prefix.size()), "dgh"))
-            return InputFile::open(std::string(entry.name));
+            return std::string(entry.name);
     }
     return std::nullopt;
 }
 
-}  // namespace
-
 // An empty file is scanned as an empty line and so fails with the scanning
 // error, which names the file.
 std::optional<PictureOffsets> read_picture_header(const std::string& base, const DirectoryListing& listing) {
-    auto file = open_picture_header(base, listing);
+    const auto name = picture_header_name(base, listing);
+    return name ? read_picture_header_file(*name) : std::nullopt;
+}
+
+std::optional<PictureOffsets> read_picture_header_file(const std::string& name) {
+    auto file = InputFile::open(name);
     if (!file) return std::nullopt;
     std::string line;
     file->read_line(kHeaderLineChars, line);

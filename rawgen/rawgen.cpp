@@ -31,8 +31,9 @@ bool convert(const ConvertibleName& name, const DirectoryListing& listing, RunPa
              ConversionPipeline* pipeline, std::size_t index) {
     switch (name.kind) {
         case InputKind::Pcx:
-            if (pipeline && pipeline->prepared(index))
-                return import_prepared_pcx(name, console, [pipeline] { return pipeline->take_pcx(); });
+            if (pipeline && pipeline->prepared(index)) {
+                if (const auto conversion = pipeline->take_pcx()) return import_prepared_pcx(name, console, *conversion);
+            }
             return import_pcx(name, listing, palette, console);
         case InputKind::Png: return import_png(name, listing, palette, console);
         case InputKind::Wav: return import_wav(name, console);

@@ -122,6 +122,7 @@ TEST(ConversionPipeline, FailuresInTheMiddleKeepTheirPlace) {
         dir.write("P05.dgh", "five by five\r\n");
         fs::create_directory(dir / "P07.DRI");
         dir.write("P09.PCX", pcx_image(4, 4, std::vector<std::uint8_t>(16, 3)).substr(0, 200));
+        dir.write("P11.PCX", std::string(1100 * 1024, '\x0a'));  // too large to be read ahead
     });
     const std::string& out = outcome.result.out;
     EXPECT_EQ(outcome.result.status, 1);
@@ -129,7 +130,27 @@ TEST(ConversionPipeline, FailuresInTheMiddleKeepTheirPlace) {
     EXPECT_EQ(line_of(out, "P07.PCX"), "Converting P07.PCX... Can't convert.\n");
     EXPECT_EQ(line_of(out, "P05.PCX"), "");  // the header's scanning error comes first
     EXPECT_NE(out.find("P05.dgh"), std::string::npos);
+    EXPECT_TRUE(line_of(out, "P11.PCX").starts_with("Converting P11.PCX... Can't convert PCX file. (")) << out;
     EXPECT_NE(line_of(out, "P59.PCX").find("Wrote "), std::string::npos) << out;
+}
+
+// Large picture files in a row (300 KB of zeros between the pixels and the
+// palette), more than the bytes the workers may hold read ahead at once, so
+// some of them are left to the walk and converted there.
+TEST(ConversionPipeline, PicturesPastTheReadAheadBytesAsOnOneCore) {
+    if (!have_taskset()) GTEST_SKIP() << "taskset (util-linux) is not installed";
+    const Outcome outcome = expect_as_on_one_core([](const ScratchDir& dir) {
+        for (int i = 0; i < 16; ++i) {
+            char name[8];
+            std::snprintf(name, sizeof name, "Q%02d", 10 + i);
+            std::string image = pcx_image(320, 200, numbered_pixels(i, 320, 200));
+            image.insert(image.size() - 769, std::string(300 * 1024, '\0'));
+            dir.write(std::string(name) + ".PCX", image);
+            dir.write(std::string(name) + ".dgh", "320,200,0,0\r\n");
+        }
+    });
+    EXPECT_EQ(outcome.result.status, 0) << outcome.result.out;
+    EXPECT_NE(line_of(outcome.result.out, "Q25.PCX").find("Wrote "), std::string::npos) << outcome.result.out;
 }
 
 // Map texts read ahead and converted in memory, among PCX files: sections in
