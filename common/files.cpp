@@ -101,6 +101,19 @@ long InputFile::read_at(std::uint8_t* into, std::size_t count, std::int64_t offs
     return static_cast<long>(got);
 }
 
+long InputFile::read_at_concurrently(std::uint8_t* into, std::size_t count, std::int64_t offset) const {
+    std::size_t got = 0;
+    while (got < count) {
+        const ssize_t n =
+            ::pread(fd_.get(), into + got, count - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return got > 0 ? static_cast<long>(got) : -1;
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return static_cast<long>(got);
+}
+
 bool InputFile::refill() {
     if (at_end_) return false;
     buffer_start_ += static_cast<std::int64_t>(filled_);

@@ -83,6 +83,9 @@ public:
     // One positioned read at the offset, past the block buffer, leaving the
     // position as it was; -1 on an error.
     long read_at(std::uint8_t* into, std::size_t count, std::int64_t offset);
+    // The same read of a file (not a pipe) for another thread: it changes
+    // nothing in this object, so it may run while the owning thread reads.
+    long read_at_concurrently(std::uint8_t* into, std::size_t count, std::int64_t offset) const;
 
 private:
     InputFile(FileDescriptor fd, std::string path, std::int64_t size);

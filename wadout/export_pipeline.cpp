@@ -1,7 +1,8 @@
-// Follows the directory ahead of the export walk, reads the entries it will
-// likely convert to images or map sections and converts them on a worker.
+// Follows the directory ahead of the export walk and has the entries it will
+// likely convert to images or map sections converted on a worker.
 #include "wadout/export_pipeline.h"
 
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -119,7 +120,9 @@ std::optional<PreparedOutput> ExportPipeline::take(std::int32_t index, PreparedK
     // The room this piece leaves goes to the next pieces of its section,
     // converted while the walk writes this one.
     if (open_section_ && open_section_->index == index && plan_section_pieces()) workers_.wake();
-    return workers_.take(ticket);
+    PreparedOutput prepared = workers_.take(ticket);
+    if (!prepared.made) return std::nullopt;
+    return prepared;
 }
 
 void ExportPipeline::drop_front() {
@@ -189,10 +192,7 @@ ExportPipeline::Plan ExportPipeline::plan(const WadEntry& entry, std::int32_t in
     if (size < kPictureHeaderSize || size > kMaxPreparedEntry) return Plan::skipped;
     // Only this thread submits, so the room seen here is still there below.
     if (workers_.held() >= workers_.capacity()) return Plan::no_room;
-    std::vector<std::uint8_t> bytes(size);
-    if (archive_.read_at(bytes.data(), size, entry.position) != static_cast<long>(size)) return Plan::skipped;
-    if (kind == PreparedKind::picture && !picture_size_accepted(picture_size(bytes.data()))) return Plan::skipped;
-    submit(std::move(bytes), kind, index);
+    submit(entry.position, size, kind, index);
     return Plan::submitted;
 }
 
@@ -252,20 +252,28 @@ bool ExportPipeline::plan_section_pieces() {
     return submitted;
 }
 
-void ExportPipeline::submit(std::vector<std::uint8_t> bytes, PreparedKind kind, std::int32_t index) {
+void ExportPipeline::submit(std::int32_t position, std::size_t size, PreparedKind kind, std::int32_t index) {
+    const InputFile* archive = &archive_;
     const ExportSettings* settings = &settings_;
     const Palette* palette = &palette_;
-    const auto ticket = workers_.submit([bytes = std::move(bytes), kind, settings, palette] {
+    const auto ticket = workers_.submit([archive, position, size, kind, settings, palette] {
         PreparedOutput prepared;
         prepared.kind = kind;
+        const auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+        if (archive->read_at_concurrently(bytes.get(), size, position) != static_cast<long>(size) ||
+            (kind == PreparedKind::picture && !picture_size_accepted(picture_size(bytes.get())))) {
+            prepared.made = false;
+            return prepared;
+        }
         prepared.palette = *palette;
         BandedImage image;
         std::optional<PictureOffsets> offsets;
         if (kind == PreparedKind::flat) {
-            decode_flat(bytes.data(), image);
+            decode_flat(bytes.get(), image);
             prepared.decode = PictureDecode::decoded;
         } else {
-            prepared.decode = decode_picture(std::span<const std::uint8_t>(bytes), prepared.offsets, image);
+            prepared.decode =
+                decode_picture(std::span<const std::uint8_t>(bytes.get(), size), prepared.offsets, image);
             if (prepared.decode != PictureDecode::decoded) return prepared;
             offsets = prepared.offsets;
         }

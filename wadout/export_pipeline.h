@@ -1,9 +1,9 @@
 // The images and map texts of an export, made on other cores ahead of the
-// walk. The pipeline follows the directory a few entries ahead of the walk,
-// reads the data of each entry the walk will likely convert to an image or
-// to a section of a text map (on
-// the walk's thread, with positioned reads that leave the archive's position
-// alone) and hands it to a worker that decodes and encodes it in memory. The
+// walk. The pipeline follows the directory a few entries ahead of the walk
+// and hands each entry the walk will likely convert to an image to a worker,
+// which reads its data and decodes and encodes it in memory; it reads the
+// data of each section of a text map itself and hands that to a worker. All
+// reads are positioned reads that leave the archive's position alone. The
 // walk then does everything the user sees (messages, checks, files) in its
 // own order, taking the prepared image file where one is ready and working
 // inline where none is. A guess that proves wrong only costs a worker's time.
@@ -41,6 +41,9 @@ struct PreparedOutput {
     std::vector<std::uint8_t> image_file;  // the whole image file, when decoded (a flat always is)
     std::string map_text;                  // a map section's lines
     std::int32_t section_end = 0;          // the bytes of the section these lines and those before cover
+    // False when the worker read fewer bytes than it needed or found a size
+    // no picture has: the walk then does the entry itself.
+    bool made = true;
 };
 
 class ExportPipeline {
@@ -79,7 +82,7 @@ private:
     void drop_front();
     // Hands the entry to a worker when the walk will likely make an image of it.
     Plan plan(const WadEntry& entry, std::int32_t index);
-    void submit(std::vector<std::uint8_t> bytes, PreparedKind kind, std::int32_t index);
+    void submit(std::int32_t position, std::size_t size, PreparedKind kind, std::int32_t index);
     bool follow(const WadEntry& entry, std::uint64_t name_key);
     Plan plan_map_section(const WadEntry& entry, const MapSectionFormat& section, std::int32_t index);
     bool plan_section_pieces();
