@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
+#include <vector>
 
 #include "common/failure.h"
 
@@ -240,6 +243,21 @@ void OutputFile::write(const void* data, std::size_t count) {
 
 void OutputFile::flush() {
     if (std::fflush(file_.get()) != 0) throw Failure(write_error_message(path_));
+}
+
+std::size_t OutputFile::write_gathered(std::span<const BytePiece> pieces) {
+    flush();  // the buffered bytes come first; the descriptor's offset is the end
+    // One call takes at most IOV_MAX pieces; the caller writes on from where it stopped.
+    const std::size_t count = std::min<std::size_t>(pieces.size(), IOV_MAX);
+    std::vector<iovec> vectors(count);
+    for (std::size_t i = 0; i < count; ++i)
+        vectors[i] = iovec{const_cast<std::uint8_t*>(pieces[i].data), pieces[i].size};
+    for (;;) {
+        const ssize_t n = ::writev(fileno(file_.get()), vectors.data(), static_cast<int>(count));
+        if (n > 0) return static_cast<std::size_t>(n);
+        // A file that takes nothing would be written to forever.
+        if (n == 0 || errno != EINTR) throw Failure(write_error_message(path_));
+    }
 }
 
 void OutputFile::seek(std::int64_t offset) { fseeko(file_.get(), static_cast<off_t>(offset), SEEK_SET); }

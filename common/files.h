@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "common/failure.h"
@@ -46,6 +47,12 @@ struct FileIdentity {
 std::optional<FileIdentity> identity_of(const std::string& path);
 
 class OutputFile;
+
+// Bytes in memory, one of the pieces of a gathered write.
+struct BytePiece {
+    const std::uint8_t* data;
+    std::size_t size;
+};
 
 // A read-only file read through a block buffer of its own with positioned
 // reads: moving to a position inside the buffer costs nothing, and moving
@@ -127,6 +134,11 @@ public:
     // Hands the buffered bytes to the system, checked the same way, so that
     // what was written so far is known to have reached the file.
     void flush();
+    // Writes the pieces (none empty) in order, after the buffered bytes,
+    // straight to the file in one system call. Returns how many bytes the
+    // system took: all, or fewer (the next call then writes on from there,
+    // or fails). A failed write throws the Failure naming the file.
+    std::size_t write_gathered(std::span<const BytePiece> pieces);
     // Moves the write position (used to fill in a table written earlier).
     void seek(std::int64_t offset);
 

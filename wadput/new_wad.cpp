@@ -58,6 +58,14 @@ std::int64_t NewWad::append_in_kernel(InputFile& from, std::int64_t offset, std:
     return copied;
 }
 
+std::int64_t NewWad::room() const { return kLargestPosition - data_end_; }
+
+std::size_t NewWad::append_gathered(std::span<const BytePiece> pieces) {
+    const std::size_t written = file_.write_gathered(pieces);
+    data_end_ += static_cast<std::int64_t>(written);
+    return written;
+}
+
 std::int64_t NewWad::append_rest(InputFile& from) {
     const std::int64_t room = kLargestPosition - data_end_;
     // One byte more than fits tells an input that is too large.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "common/files.h"
@@ -31,6 +32,9 @@ public:
     // Where the next entry's data starts.
     std::int32_t data_end() const { return static_cast<std::int32_t>(data_end_); }
 
+    // How many more bytes of data fit before the 2 GB limit.
+    std::int64_t room() const;
+
     // Copies count bytes from the input's current position; returns how
     // many arrived (fewer when the input ends first).
     std::int64_t append_data(InputFile& from, std::int64_t count);
@@ -40,6 +44,11 @@ public:
     // never past the 2 GB limit; returns how many were copied (fewer when
     // the kernel cannot copy between the files or the input ends).
     std::int64_t append_in_kernel(InputFile& from, std::int64_t offset, std::int64_t count);
+
+    // Writes entry data held in memory, within room(), in one system call;
+    // returns how many bytes went (fewer than all when the system took
+    // fewer: the next call writes on, or fails).
+    std::size_t append_gathered(std::span<const BytePiece> pieces);
 
     void add_record(const WadEntry& record) { work_.append(record); }
 

@@ -144,6 +144,27 @@ TEST(WadputWriteFailure, TheFirstFailedWriteEndsTheRun) {
     EXPECT_EQ(dir.names(), (Names{"AFTER.DRI", "BIG.DRI", "SMALL.DRI", "b.txt"}));
 }
 
+// Entries separated by padding are written together; when the disk fills
+// in the middle of them, the entries written whole are done and the failure
+// comes at the entry it cut.
+TEST(WadputWriteFailure, AFullDiskInAPaddedRunStopsAtTheEntryItCuts) {
+    ScratchDir dir;
+    WadBuilder source;
+    for (const char* name : {"E1", "E2", "E3"}) {
+        source.add_record(name, source.add_loose_data(std::string(300, name[1])), 300);
+        source.add_loose_data("pad");
+    }
+    dir.write("src.wad", source.build());
+    dir.write("b.txt", "A,NONE\n");
+    // One block of 512 bytes: the header and E1 fit, E2 does not.
+    RunOptions options;
+    options.prefix = {"sh", "-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\""};
+    const RunResult result = run_wadput(dir.path(), {"-r", "b.txt", "src.wad", "new.wad"}, options);
+    EXPECT_EQ(result.out, "Copying E1 (300 bytes)...Done\nCopying E2 (300 bytes)...\nError writing file new.wad.\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(dir.names(), (Names{"b.txt", "src.wad"}));
+}
+
 // An entry that would carry the new WAD past its 2 GB of signed positions
 // is refused before it is copied, the message on a line of its own. The
 // source is a sparse file of just over 2 GB: its data is a hole.

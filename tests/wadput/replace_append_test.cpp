@@ -126,6 +126,60 @@ TEST(WadputReplace, ZeroSizeEntriesAndSharedData) {
     expect_packed_layout(run.wad);
 }
 
+// Unchanged entries are copied several at a time. The source below has
+// padding between entries, a run longer than one read, more pieces than one
+// write takes, a large entry without gaps, data shared with the entry before
+// and entries without data between them: every entry's bytes and every line
+// must be those of a copy made one entry at a time.
+TEST(WadputReplace, PaddedRunsCopyEveryEntryExactly) {
+    WadBuilder source;
+    std::vector<std::pair<std::string, std::string>> expected;  // name, data
+    auto padded = [&](const std::string& name, const std::string& data, const std::string& padding) {
+        source.add_record(name, source.add_loose_data(data), static_cast<std::int32_t>(data.size()));
+        if (!padding.empty()) source.add_loose_data(padding);
+        expected.emplace_back(name, data);
+    };
+    auto named = [](char letter, int number) {
+        std::string name(1, letter);
+        return name += std::to_string(number);
+    };
+    // 400 entries of 3,000 bytes with 1-3 bytes after each: 1.2 MB of source.
+    for (int i = 0; i < 400; ++i)
+        padded(named('P', i), std::string(3000, static_cast<char>('a' + i % 26)) + std::to_string(i),
+               std::string(1 + i % 3, '\xEE'));
+    // 1,500 small entries with gaps: more pieces than one gathered write.
+    for (int i = 0; i < 1500; ++i) {
+        padded(named('S', i), std::to_string(i * 7), "-");
+        if (i % 100 == 0) {
+            source.add_record(named('M', i), 999999, 0);
+            expected.emplace_back(named('M', i), "");
+        }
+    }
+    // A large entry without gaps, and the same data again under another name.
+    std::string large(1500000, 'L');
+    for (std::size_t i = 0; i < large.size(); i += 4096) large[i] = static_cast<char>(i / 4096);
+    const std::int32_t large_at = source.add_loose_data(large);
+    source.add_record("LARGE", large_at, static_cast<std::int32_t>(large.size()));
+    source.add_record("AGAIN", large_at + 10, 20);
+    expected.emplace_back("LARGE", large);
+    expected.emplace_back("AGAIN", large.substr(10, 20));
+    padded("LAST", "last", "");
+
+    ScratchDir dir;
+    const ModeRun run = run_mode(dir, "-r", source.build(), "X,NONE\n");
+    std::string lines;
+    for (const auto& [name, data] : expected)
+        lines += "Copying " + name + " (" + std::to_string(data.size()) + " bytes)...Done\n";
+    EXPECT_EQ(run.result.out, lines);
+    EXPECT_EQ(run.result.status, 0);
+    ASSERT_EQ(run.wad.records.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(run.wad.records[i].name, expected[i].first) << i;
+        EXPECT_TRUE(run.wad.data(run.wad.records[i]) == expected[i].second) << expected[i].first;
+    }
+    expect_packed_layout(run.wad);
+}
+
 TEST(WadputSourceWalk, NulNameEndsTheWalkAndNameBytesAfterNulBecomeNul) {
     WadBuilder source;
     source.add(std::string("AB\0CDEF", 7), "ab").add("KEEP", "k").add("", "gone").add("LATER", "l");
