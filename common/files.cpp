@@ -40,12 +40,6 @@ std::optional<FileIdentity> identity_of(const std::string& path) {
     return identity_from(info);
 }
 
-FileIdentity InputFile::identity() const {
-    struct stat info {};
-    fstat(fd_.get(), &info);
-    return identity_from(info);
-}
-
 FileIdentity OutputFile::identity() const {
     struct stat info {};
     fstat(fileno(file_.get()), &info);
@@ -65,18 +59,19 @@ FileDescriptor::~FileDescriptor() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-InputFile::InputFile(FileDescriptor fd, std::string path, std::int64_t size)
+InputFile::InputFile(FileDescriptor fd, std::string path, std::int64_t size, FileIdentity identity)
     : fd_(std::move(fd)),
       path_(std::move(path)),
       buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize)),  // reads fill it
-      size_(size) {}
+      size_(size),
+      identity_(identity) {}
 
 std::optional<InputFile> InputFile::open(const std::string& path) {
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) return std::nullopt;
     struct stat info {};
     if (fstat(fd.get(), &info) != 0 || S_ISDIR(info.st_mode)) return std::nullopt;
-    return InputFile(std::move(fd), path, static_cast<std::int64_t>(info.st_size));
+    return InputFile(std::move(fd), path, static_cast<std::int64_t>(info.st_size), identity_from(info));
 }
 
 long InputFile::read_at(std::uint8_t* into, std::size_t count, std::int64_t offset) {

@@ -64,7 +64,7 @@ public:
     static std::optional<InputFile> open(const std::string& path);
 
     const std::string& path() const { return path_; }
-    FileIdentity identity() const;
+    FileIdentity identity() const { return identity_; }
 
     // Reads up to count bytes; returns how many arrived (short at the end).
     std::size_t read(void* buffer, std::size_t count);
@@ -95,7 +95,7 @@ public:
     long read_at_concurrently(std::uint8_t* into, std::size_t count, std::int64_t offset) const;
 
 private:
-    InputFile(FileDescriptor fd, std::string path, std::int64_t size);
+    InputFile(FileDescriptor fd, std::string path, std::int64_t size, FileIdentity identity);
     bool refill();
 
     FileDescriptor fd_;
@@ -110,6 +110,7 @@ private:
 
     friend std::int64_t copy_in_kernel(InputFile&, std::int64_t, OutputFile&, std::int64_t);
     std::int64_t size_ = 0;          // from the check made when it was opened
+    FileIdentity identity_;          // the same
 };
 
 class OutputFile {

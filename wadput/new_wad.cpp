@@ -31,7 +31,7 @@ NewWad::UnfinishedFile::~UnfinishedFile() {
 }
 
 NewWad::NewWad(const std::string& path)
-    : path_(path), out_(path), file_(*out_.file), work_() {}
+    : path_(path), out_(path), file_(*out_.file), identity_(file_.identity()), work_() {}
 
 NewWad::~NewWad() = default;
 

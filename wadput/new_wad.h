@@ -26,7 +26,7 @@ public:
     void write_placeholder(const WadHeader& header);
 
     // True when the open input is this new WAD itself (device and inode).
-    bool is(const InputFile& input) const { return input.identity() == file_.identity(); }
+    bool is(const InputFile& input) const { return input.identity() == identity_; }
     const std::string& path() const { return path_; }
 
     // Where the next entry's data starts.
@@ -74,6 +74,7 @@ private:
     std::string path_;
     UnfinishedFile out_;
     OutputFile& file_;  // out_'s file
+    FileIdentity identity_;  // file_'s, which an open file keeps
     WorkFile work_;
     WadHeader header_;
     std::int64_t data_end_ = 0;
