@@ -82,7 +82,7 @@ bool CopyRun::copy_gathered() {
     // Data that would pass the 2 GB limit are copied entry by entry, so the
     // refusal comes at the entry that passes it.
     if (span > kGatherBytes || data_bytes_ > wad_.room()) return false;
-    if (!buffer_) buffer_ = std::make_unique<std::uint8_t[]>(kGatherBytes);
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kGatherBytes);  // reads fill it
     if (source_.read_at(buffer_.get(), static_cast<std::size_t>(span), data_start_) != span) return false;
 
     std::vector<BytePiece> pieces;
