@@ -85,6 +85,24 @@ public:
         std::size_t at = 0;
         while (at < size) {
             if (pending_ == 0) {
+                if constexpr (std::endian::native == std::endian::little) {
+                    // Eight bytes at a time while none is a run's code: each
+                    // is a value of its own. The lowest byte of 0xC0 or more
+                    // (both top bits set) ends the stretch; the eight bytes
+                    // stored past it lie inside the line and are stored over.
+                    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+                    while (encoded_ && at + 8 <= size && at_ + 8 <= data_.size()) {
+                        std::uint64_t bytes;
+                        std::memcpy(&bytes, data_.data() + at_, sizeof bytes);
+                        const std::uint64_t codes = bytes & (bytes << 1) & kHighs;
+                        const std::size_t plain = codes == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(codes) / 8);
+                        std::memcpy(line + at, &bytes, sizeof bytes);
+                        at += plain;
+                        at_ += plain;
+                        if (plain < 8) break;
+                    }
+                    if (at == size) break;
+                }
                 // A single value is stored at once; most runs are short.
                 if (at_ == data_.size()) return false;
                 const std::uint8_t c = data_[at_++];

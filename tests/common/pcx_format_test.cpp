@@ -183,6 +183,32 @@ TEST(PcxRoundTrip, EncodedImagesDecodeToTheirPixels) {
     expect_round_trip(flat, PcxLayout::Flat, "a flat");
 }
 
+// Detailed pictures: stretches of values each unlike the next, of every
+// length, broken by short runs and by values of 192 and above that must be
+// coded, at every place in rows of many widths.
+TEST(PcxRoundTrip, DetailedRowsOfEveryWidthDecodeToTheirPixels) {
+    std::uint32_t state = 12345;
+    auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return state >> 16;
+    };
+    for (const int width : {1, 2, 7, 8, 9, 15, 16, 17, 31, 64, 100, 319, 320}) {
+        BandedImage image;
+        image.set_up_picture(width, 24);
+        for (int y = 0; y < 24; ++y) {
+            std::uint8_t value = 0;
+            for (int x = 0; x < width; ++x) {
+                const std::uint32_t roll = next() % 16;
+                if (roll == 0) value = static_cast<std::uint8_t>(192 + next() % 64);  // a coded value
+                else if (roll > 2) value = static_cast<std::uint8_t>((value + 1 + next() % 100) % 192);
+                image.put(x, y, value);  // rolls 1 and 2 repeat the value before
+            }
+        }
+        const std::string what = "width " + std::to_string(width);
+        expect_round_trip(image, PcxLayout::Picture, what.c_str());
+    }
+}
+
 // A header as other programs write it.
 Bytes header_of(int width, int height, int bits, int planes, int bytes_per_line, int encoding = 1) {
     Bytes header(128, 0);
