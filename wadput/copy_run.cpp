@@ -44,7 +44,6 @@ void CopyRun::add(const WadEntry& record) {
         }
         has_data_ = true;
         data_end_ = static_cast<std::int64_t>(record.position) + record.size;
-        data_bytes_ += record.size;
     }
     entries_.push_back(record);
 }
@@ -59,7 +58,6 @@ void CopyRun::flush() {
     entries_.clear();
     has_data_ = false;
     gap_free_ = true;
-    data_bytes_ = 0;
 }
 
 void CopyRun::report_start(const WadEntry& record) {
@@ -79,14 +77,12 @@ void CopyRun::report_done(const WadEntry& record, std::int64_t position) {
 
 bool CopyRun::copy_gathered() {
     const std::int64_t span = data_end_ - data_start_;
-    // Data that would pass the 2 GB limit are copied entry by entry, so the
-    // refusal comes at the entry that passes it.
-    if (span > kGatherBytes || data_bytes_ > wad_.room()) return false;
+    if (span > kGatherBytes) return false;
     if (!buffer_) buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kGatherBytes);  // reads fill it
-    if (source_.read_at(buffer_.get(), static_cast<std::size_t>(span), data_start_) != span) return false;
 
     std::vector<BytePiece> pieces;
     pieces.reserve(pieces_);
+    std::int64_t data_bytes = 0;  // the entries' sizes, gaps left out
     std::int64_t piece_end = -1;  // where the last piece's data end in the source
     for (const WadEntry& record : entries_) {
         if (record.size <= 0) continue;
@@ -96,7 +92,12 @@ bool CopyRun::copy_gathered() {
         else
             pieces.push_back(BytePiece{buffer_.get() + (record.position - data_start_), size});
         piece_end = static_cast<std::int64_t>(record.position) + record.size;
+        data_bytes += record.size;
     }
+    // Data that would pass the 2 GB limit are copied entry by entry, so the
+    // refusal comes at the entry that passes it.
+    if (data_bytes > wad_.room()) return false;
+    if (source_.read_at(buffer_.get(), static_cast<std::size_t>(span), data_start_) != span) return false;
 
     const std::int64_t base = wad_.data_end();
     std::int64_t written = 0;   // bytes of the pieces in the new WAD

@@ -43,8 +43,10 @@ void NewWad::write_placeholder(const WadHeader& header) {
     data_end_ = WadHeader::kSize;
 }
 
+std::int64_t NewWad::room() const { return kLargestPosition - data_end_; }
+
 std::int64_t NewWad::append_data(InputFile& from, std::int64_t count) {
-    if (count > kLargestPosition - data_end_) throw Failure(too_large_message(path_));
+    if (count > room()) throw Failure(too_large_message(path_));
     const std::int64_t copied = copy_bytes(from, file_, count);
     // The entry's bytes reach the file before its "Wrote"/"Done" line.
     file_.flush();
@@ -53,12 +55,10 @@ std::int64_t NewWad::append_data(InputFile& from, std::int64_t count) {
 }
 
 std::int64_t NewWad::append_in_kernel(InputFile& from, std::int64_t offset, std::int64_t count) {
-    const std::int64_t copied = copy_in_kernel(from, offset, file_, std::min(count, kLargestPosition - data_end_));
+    const std::int64_t copied = copy_in_kernel(from, offset, file_, std::min(count, room()));
     data_end_ += copied;
     return copied;
 }
-
-std::int64_t NewWad::room() const { return kLargestPosition - data_end_; }
 
 std::size_t NewWad::append_gathered(std::span<const BytePiece> pieces) {
     const std::size_t written = file_.write_gathered(pieces);
@@ -67,10 +67,10 @@ std::size_t NewWad::append_gathered(std::span<const BytePiece> pieces) {
 }
 
 std::int64_t NewWad::append_rest(InputFile& from) {
-    const std::int64_t room = kLargestPosition - data_end_;
+    const std::int64_t fits = room();
     // One byte more than fits tells an input that is too large.
-    const std::int64_t copied = copy_bytes(from, file_, room + 1);
-    if (copied > room) throw Failure(too_large_message(path_));
+    const std::int64_t copied = copy_bytes(from, file_, fits + 1);
+    if (copied > fits) throw Failure(too_large_message(path_));
     file_.flush();
     data_end_ += copied;
     return copied;
