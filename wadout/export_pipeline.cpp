@@ -16,10 +16,12 @@ namespace wad::wadout {
 
 namespace {
 
-// One worker keeps well ahead of the thread that makes the files, whose
-// system calls take most of the time; more only add memory and contention
-// (measured on 15 cores and on 2).
-constexpr unsigned kMaxWorkers = 1;
+// The thread that makes the files waits for the workers only where they
+// convert more slowly than it writes: in the map texts, and in every PNG
+// image (deflate). Two workers share the map sections; PNG images take a
+// third. More only add memory (each thread its own heap).
+constexpr unsigned kMaxWorkers = 2;
+constexpr unsigned kMaxPngWorkers = 3;
 // Jobs held at once. Each holds at most an entry of kMaxPreparedEntry bytes,
 // a picture of 320 x 200 and its image file, so all of them stay within a
 // few megabytes.
@@ -51,7 +53,7 @@ std::optional<Palette> palette_for_pipeline() {
 std::unique_ptr<ExportPipeline> ExportPipeline::for_run(InputFile& archive, const WadHeader& header,
                                                         const ExportSettings& settings) {
     if (!settings.convert || !(settings.match || settings.batch_run)) return nullptr;
-    const unsigned workers = pipeline_workers(kMaxWorkers);
+    const unsigned workers = pipeline_workers(settings.png ? kMaxPngWorkers : kMaxWorkers);
     if (workers == 0) return nullptr;
     const auto palette = palette_for_pipeline();
     if (!palette) return nullptr;
