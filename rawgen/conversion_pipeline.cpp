@@ -1,4 +1,4 @@
-// Reads the PCX files, picture header files and map texts a few files ahead
+// Reads the PCX and PNG files, picture header files and map texts a few files ahead
 // of the walk and converts them on a worker; hands the results back in the
 // walk's order.
 #include "rawgen/conversion_pipeline.h"
@@ -10,13 +10,15 @@
 
 #include "common/failure.h"
 #include "common/files.h"
+#include "rawgen/pcx_import.h"
 #include "rawgen/picture_header_file.h"
+#include "rawgen/png_import.h"
 
 namespace wad::rawgen {
 
 namespace {
 
-// The workers read the PCX files as well as converting them, which leaves
+// The workers read the image files as well as converting them, which leaves
 // the thread that makes the files only its own system calls; one worker
 // alone then falls behind it (measured on 15 cores and on 3).
 constexpr unsigned kMaxWorkers = 2;
@@ -39,12 +41,12 @@ constexpr std::size_t kReach = 256;
 
 }  // namespace
 
-// On the worker: reads the PCX file and its picture header file as the walk
-// would and converts it. Anything that stops the reading leaves the file to
-// the walk, which meets it again in order.
-ConversionPipeline::Conversion ConversionPipeline::read_and_convert_pcx(const std::string& path,
-                                                                      const std::optional<std::string>& header,
-                                                                      RunPalette& palette, ReadAheadBudget& budget) {
+// On the worker: reads the PCX or PNG file and its picture header file as the
+// walk would and converts it. Anything that stops the reading leaves the file
+// to the walk, which meets it again in order.
+ConversionPipeline::Conversion ConversionPipeline::read_and_convert_image(InputKind kind, const std::string& path,
+                                                                        const std::optional<std::string>& header,
+                                                                        RunPalette& palette, ReadAheadBudget& budget) {
     try {
         std::optional<PictureOffsets> offsets;
         if (header) offsets = read_picture_header_file(*header);
@@ -54,10 +56,12 @@ ConversionPipeline::Conversion ConversionPipeline::read_and_convert_pcx(const st
         if (size < 0 || size > kMaxPreparedFile) return {};
         auto share = budget.take(static_cast<std::size_t>(size));
         if (!share) return {};
-        const std::vector<std::uint8_t> bytes = read_pcx_file(*input);
+        const bool png = kind == InputKind::Png;
+        const std::vector<std::uint8_t> bytes = png ? read_png_file(*input) : read_pcx_file(*input);
         // A file that changed size while it was read is left to the walk.
         if (bytes.size() != static_cast<std::size_t>(size)) return {};
-        return Conversion{convert_pcx(bytes, offsets, palette), std::move(*share)};
+        return Conversion{png ? convert_png(bytes, offsets, palette) : convert_pcx(bytes, offsets, palette),
+                          std::move(*share)};
     } catch (const Failure&) {
         return {};
     }
@@ -103,15 +107,15 @@ ConversionPipeline::Conversion ConversionPipeline::take() {
     return workers_.take(ticket);
 }
 
-std::optional<PcxConversion> ConversionPipeline::take_pcx() {
+std::optional<ImageConversion> ConversionPipeline::take_image() {
     Conversion conversion = take();
-    if (auto* made = std::get_if<PcxConversion>(&conversion.made)) return std::move(*made);
+    if (auto* made = std::get_if<ImageConversion>(&conversion.made)) return std::move(*made);
     return std::nullopt;
 }
 
 PreparedMap ConversionPipeline::take_map() { return std::get<PreparedMap>(take().made); }
 
-// Plans a PCX file, which the worker reads, or reads a map text as the
+// Plans an image, which the worker reads, or reads a map text as the
 // converter would; any trouble (a file that cannot be opened, one too large)
 // leaves the file to the walk, which meets it in order.
 ConversionPipeline::Plan ConversionPipeline::plan(std::size_t index) {
@@ -133,17 +137,19 @@ ConversionPipeline::Plan ConversionPipeline::plan(std::size_t index) {
 }
 
 ConversionPipeline::Plan ConversionPipeline::plan_file(std::size_t index, ConvertibleName name) {
-    if (name.kind != InputKind::Pcx && name.kind != InputKind::Map) return Plan::skipped;
+    const bool image = name.kind == InputKind::Pcx || name.kind == InputKind::Png;
+    if (!image && name.kind != InputKind::Map) return Plan::skipped;
     // Without the palette file an image may need it: such images are left to
     // the walk, which looks for the file each time as it always does.
-    if (name.kind == InputKind::Pcx && !palette_read_) return Plan::skipped;
+    if (image && !palette_read_) return Plan::skipped;
     // Only this thread submits, so the room seen here is still there below.
     if (workers_.held() >= workers_.capacity()) return Plan::no_room;
-    if (name.kind == InputKind::Pcx) {
+    if (image) {
         // Each job has its own copy of the palette read, which reads no file.
-        const auto ticket = workers_.submit([path = name.found, header = picture_header_name(name.base, listing_),
-                                             palette = palette_, &budget = budget_]() mutable -> Conversion {
-            return read_and_convert_pcx(path, header, palette, budget);
+        const auto ticket = workers_.submit([kind = name.kind, path = name.found,
+                                             header = picture_header_name(name.base, listing_), palette = palette_,
+                                             &budget = budget_]() mutable -> Conversion {
+            return read_and_convert_image(kind, path, header, palette, budget);
         });
         if (!ticket) return Plan::no_room;
         planned_.push_back(Planned{index, *ticket, std::nullopt, false});

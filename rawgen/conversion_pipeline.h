@@ -1,12 +1,13 @@
-// The PCX and MAP conversions of a rawgen run, made on other cores ahead of
-// the walk. A few files ahead of the walk, a worker reads each PCX file (and
-// its picture header file, which the walk's thread finds in the listing) and
-// converts it in memory; the walk's thread reads each map text and hands the
-// bytes to a worker (a map text over 256 KB is handed over open, and the
-// worker reads it as it converts). The walk then prints, creates and writes
-// everything in its own order, taking the conversion when its turn comes;
-// a file that could not be read ahead is converted inline, as without the
-// pipeline, so every failure is met and reported where it always is.
+// The PCX, PNG and MAP conversions of a rawgen run, made on other cores ahead
+// of the walk. A few files ahead of the walk, a worker reads each PCX or PNG
+// file (and its picture header file, which the walk's thread finds in the
+// listing) and converts it in memory; the walk's thread reads each map text
+// and hands the bytes to a worker (a map text over 256 KB is handed over
+// open, and the worker reads it as it converts). The walk then prints,
+// creates and writes everything in its own order, taking the conversion when
+// its turn comes; a file that could not be read ahead is converted inline, as
+// without the pipeline, so every failure is met and reported where it always
+// is.
 #pragma once
 
 #include <cstddef>
@@ -17,9 +18,9 @@
 
 #include "common/ordered_pipeline.h"
 #include "rawgen/convertible_name.h"
+#include "rawgen/image_conversion.h"
 #include "rawgen/map_import.h"
 #include "rawgen/run_palette.h"
-#include "rawgen/pcx_import.h"
 #include "rawgen/read_ahead_budget.h"
 
 namespace wad::rawgen {
@@ -42,17 +43,17 @@ public:
     // True when the file at this index was planned ahead.
     bool prepared(std::size_t index) const { return !planned_.empty() && planned_.front().index == index; }
     // Its conversion, once the worker is done (only after prepared(), for a
-    // PCX file and a map text respectively). A PCX file the worker could not
-    // read gives nothing: the walk converts it itself.
-    std::optional<PcxConversion> take_pcx();
+    // PCX or PNG file and a map text respectively). An image the worker could
+    // not read gives nothing: the walk converts it itself.
+    std::optional<ImageConversion> take_image();
     PreparedMap take_map();
 
 private:
-    // A PCX file the worker did not read (it could not be opened, its picture
+    // An image the worker did not read (it could not be opened, its picture
     // header file did not scan, it is too large, or the budget was spent).
     struct NotReadAhead {};
     struct Conversion {
-        std::variant<NotReadAhead, PcxConversion, PreparedMap> made;
+        std::variant<NotReadAhead, ImageConversion, PreparedMap> made;
         ReadAheadBudget::Share held;  // the bytes of the file it was read from
     };
     enum class Plan { skipped, submitted, no_room };
@@ -69,8 +70,9 @@ private:
     Plan plan(std::size_t index);
     Plan plan_file(std::size_t index, ConvertibleName name);
     Plan stream_map(std::size_t index, ConvertibleName name, InputFile input);
-    static Conversion read_and_convert_pcx(const std::string& path, const std::optional<std::string>& header,
-                                           RunPalette& palette, ReadAheadBudget& budget);
+    static Conversion read_and_convert_image(InputKind kind, const std::string& path,
+                                             const std::optional<std::string>& header, RunPalette& palette,
+                                             ReadAheadBudget& budget);
 
     const DirectoryListing& listing_;
     RunPalette palette_;              // read once: the run writes only raw entry files

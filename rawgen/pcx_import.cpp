@@ -6,12 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "common/colour_mapping.h"
 #include "common/doom_picture.h"
 #include "common/failure.h"
 #include "common/pcx_format.h"
 #include "rawgen/conversion_files.h"
-#include "rawgen/padding.h"
 #include "rawgen/pcx_colours.h"
 #include "rawgen/picture_header_file.h"
 
@@ -51,27 +49,9 @@ void image_from_indices(int width, int height, const std::vector<std::uint8_t>& 
 
 }  // namespace
 
-namespace {
-
-// Writes the converted data to the raw entry file (padded to four bytes) and
-// reports it; the message of a refusal otherwise.
-bool finish_conversion(const PcxConversion& result, ReplacingFile& output, Console& console) {
-    if (!result.converted) {
-        console.print("Can't convert PCX file. (%s)\n", result.why.c_str());
-        return false;
-    }
-    output.out().write(result.data.data(), result.data.size());
-    const std::int64_t length = pad_to_four(output.out(), static_cast<std::int64_t>(result.data.size()));
-    output.commit();
-    console.print("%sWrote %ld bytes.\n", nearest_colour_note(result.nearest_pixels).c_str(), static_cast<long>(length));
-    return true;
-}
-
-}  // namespace
-
-PcxConversion convert_pcx(const std::vector<std::uint8_t>& pcx, const std::optional<PictureOffsets>& offsets,
-                          RunPalette& palette) {
-    PcxConversion result;
+ImageConversion convert_pcx(const std::vector<std::uint8_t>& pcx, const std::optional<PictureOffsets>& offsets,
+                            RunPalette& palette) {
+    ImageConversion result;
     BandedImage image;
     PcxIndices indices;
     {
@@ -90,15 +70,8 @@ PcxConversion convert_pcx(const std::vector<std::uint8_t>& pcx, const std::optio
 bool import_pcx(const ConvertibleName& name, const DirectoryListing& listing, RunPalette& palette, Console& console) {
     const std::optional<PictureOffsets> offsets = read_picture_header(name.base, listing);
     ConversionFiles files = open_conversion_files(name, console, "Can't convert.");
-    const PcxConversion result = convert_pcx(read_pcx_file(files.input), offsets, palette);
-    return finish_conversion(result, files.output, console);
-}
-
-bool import_prepared_pcx(const ConvertibleName& name, Console& console, const PcxConversion& conversion) {
-    console.begin_result_line("Converting %s... ", name.found.c_str());
-    auto output = ReplacingFile::create(raw_entry_name(name.base));
-    if (!output) throw Failure("Can't convert.");
-    return finish_conversion(conversion, *output, console);
+    const ImageConversion result = convert_pcx(read_pcx_file(files.input), offsets, palette);
+    return finish_image_conversion(name, result, files.output, console);
 }
 
 }  // namespace wad::rawgen

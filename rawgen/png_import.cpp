@@ -17,18 +17,11 @@
 #include "common/png_format.h"
 #include "common/refusal_cause.h"
 #include "rawgen/conversion_files.h"
-#include "rawgen/padding.h"
 #include "rawgen/picture_header_file.h"
 
 namespace wad::rawgen {
 
 namespace {
-
-std::vector<std::uint8_t> read_whole(InputFile& file) {
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::int64_t>(file.size(), 0)));
-    if (!bytes.empty()) bytes.resize(file.read(bytes.data(), bytes.size()));
-    return bytes;
-}
 
 // The picture's offsets: the picture header file's when there is one, else
 // the grAb chunk's, which must fit the picture's 16-bit fields; nothing for
@@ -95,9 +88,9 @@ void fill_image(const PngImage& png, const std::vector<std::uint8_t>& indices, b
 }
 
 // The entry data of one PNG file; false with the reason when it is refused.
-bool convert_png(const std::vector<std::uint8_t>& file, const std::optional<PictureOffsets>& from_header,
-                 RunPalette& run_palette, std::vector<std::uint8_t>& data, std::size_t& nearest_pixels,
-                 std::string& why) {
+bool convert_png_image(const std::vector<std::uint8_t>& file, const std::optional<PictureOffsets>& from_header,
+                       RunPalette& run_palette, ImageConversion& result) {
+    std::string& why = result.why;
     PngImage png;
     try {
         png = read_png(file, PngSizeLimit{kMaxPictureWidth, kMaxPictureHeight});
@@ -111,31 +104,33 @@ bool convert_png(const std::vector<std::uint8_t>& file, const std::optional<Pict
                                         png.width, png.height));
     MappedPixels indices;
     if (!game_indices(png, run_palette, indices, why)) return false;
-    nearest_pixels = indices.nearest_pixels;
+    result.nearest_pixels = indices.nearest_pixels;
     BandedImage image;
     fill_image(png, indices.indices, offsets.has_value(), image);
-    data = offsets ? encode_picture(image, *offsets) : encode_flat(image);
+    result.data = offsets ? encode_picture(image, *offsets) : encode_flat(image);
     return true;
 }
 
 }  // namespace
 
+std::vector<std::uint8_t> read_png_file(InputFile& file) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::int64_t>(file.size(), 0)));
+    if (!bytes.empty()) bytes.resize(file.read(bytes.data(), bytes.size()));
+    return bytes;
+}
+
+ImageConversion convert_png(const std::vector<std::uint8_t>& file, const std::optional<PictureOffsets>& from_header,
+                            RunPalette& palette) {
+    ImageConversion result;
+    result.converted = convert_png_image(file, from_header, palette, result);
+    return result;
+}
+
 bool import_png(const ConvertibleName& name, const DirectoryListing& listing, RunPalette& palette, Console& console) {
     const std::optional<PictureOffsets> from_header = read_picture_header(name.base, listing);
     ConversionFiles files = open_conversion_files(name, console, "Can't convert.");
-
-    std::vector<std::uint8_t> data;
-    std::size_t nearest_pixels = 0;
-    std::string why;
-    if (!convert_png(read_whole(files.input), from_header, palette, data, nearest_pixels, why)) {
-        console.print("Can't convert PNG file. (%s)\n", why.c_str());
-        return false;
-    }
-    files.output.out().write(data.data(), data.size());
-    const std::int64_t length = pad_to_four(files.output.out(), static_cast<std::int64_t>(data.size()));
-    files.output.commit();
-    console.print("%sWrote %ld bytes.\n", nearest_colour_note(nearest_pixels).c_str(), static_cast<long>(length));
-    return true;
+    const ImageConversion result = convert_png(read_png_file(files.input), from_header, palette);
+    return finish_image_conversion(name, result, files.output, console);
 }
 
 }  // namespace wad::rawgen

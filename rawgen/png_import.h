@@ -5,8 +5,15 @@
 // image is mapped by colour to that palette.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 #include "common/console.h"
+#include "common/doom_picture.h"
+#include "common/files.h"
 #include "rawgen/convertible_name.h"
+#include "rawgen/image_conversion.h"
 #include "rawgen/run_palette.h"
 
 namespace wad::rawgen {
@@ -15,5 +22,14 @@ namespace wad::rawgen {
 // ("Can't convert PNG file." and the reason). Failures that concern the
 // file throw.
 bool import_png(const ConvertibleName& name, const DirectoryListing& listing, RunPalette& palette, Console& console);
+
+// Reads the PNG file from its current position, as many bytes as it holds.
+std::vector<std::uint8_t> read_png_file(InputFile& file);
+
+// The conversion itself, from bytes already read; a picture when offsets are
+// given or the image holds a grAb chunk, else a flat. With a palette that has
+// been read it touches no file.
+ImageConversion convert_png(const std::vector<std::uint8_t>& file, const std::optional<PictureOffsets>& from_header,
+                            RunPalette& palette);
 
 }  // namespace wad::rawgen

@@ -9,6 +9,7 @@
 #include "common/platform.h"
 #include "rawgen/conversion_pipeline.h"
 #include "rawgen/convertible_name.h"
+#include "rawgen/image_conversion.h"
 #include "rawgen/map_import.h"
 #include "rawgen/pcx_import.h"
 #include "rawgen/png_import.h"
@@ -31,11 +32,13 @@ bool convert(const ConvertibleName& name, const DirectoryListing& listing, RunPa
              ConversionPipeline* pipeline, std::size_t index) {
     switch (name.kind) {
         case InputKind::Pcx:
+        case InputKind::Png:
             if (pipeline && pipeline->prepared(index)) {
-                if (const auto conversion = pipeline->take_pcx()) return import_prepared_pcx(name, console, *conversion);
+                if (const auto conversion = pipeline->take_image())
+                    return import_prepared_image(name, console, *conversion);
             }
+            if (name.kind == InputKind::Png) return import_png(name, listing, palette, console);
             return import_pcx(name, listing, palette, console);
-        case InputKind::Png: return import_png(name, listing, palette, console);
         case InputKind::Wav: return import_wav(name, console);
         case InputKind::Map:
             if (pipeline && pipeline->prepared(index))

@@ -1,4 +1,4 @@
-// PCX files and map texts converted on worker threads ahead of the walk come out exactly as
+// PCX and PNG files and map texts converted on worker threads ahead of the walk come out exactly as
 // on one core: the same console text in the same order, the same raw entry
 // files, the same status, also where files in the middle are refused or
 // fail. Each case runs once on every core and once pinned to one core
@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "tests/rawgen/rawgen_fixtures.h"
+#include "tests/support/png_builder.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/scratch.h"
 
@@ -132,6 +133,62 @@ TEST(ConversionPipeline, FailuresInTheMiddleKeepTheirPlace) {
     EXPECT_NE(out.find("P05.dgh"), std::string::npos);
     EXPECT_TRUE(line_of(out, "P11.PCX").starts_with("Converting P11.PCX... Can't convert PCX file. (")) << out;
     EXPECT_NE(line_of(out, "P59.PCX").find("Wrote "), std::string::npos) << out;
+}
+
+// PNG images among the PCX files: indexed pictures placed by their picture
+// header file or by a grAb chunk, true-colour flats mapped to the palette
+// file (a note for the colours it lacks), a file cut short, a picture header
+// file that does not scan, a raw entry file that cannot be replaced, and a
+// picture without either offsets (refused: no flat).
+TEST(ConversionPipeline, PngImagesAsOnOneCore) {
+    if (!have_taskset()) GTEST_SKIP() << "taskset (util-linux) is not installed";
+    const auto indexed = [](int number, int width, int height) {
+        PngSpec spec;
+        spec.width = width;
+        spec.height = height;
+        for (std::uint8_t index : numbered_pixels(number, width, height)) spec.samples.push_back(index);
+        spec.before_image.push_back({"PLTE", palette_file()});
+        return spec;
+    };
+    const Outcome outcome = expect_as_on_one_core([&](const ScratchDir& dir) {
+        for (int i = 0; i < 40; ++i) {
+            char name[8];
+            std::snprintf(name, sizeof name, "N%02d", i);
+            const int width = 1 + i * 7 % 60;
+            const int height = 1 + i * 5 % 70;
+            PngSpec spec = indexed(i, width, height);
+            if (i % 2 == 1)
+                spec.before_image.insert(spec.before_image.begin(), {"grAb", u32be(static_cast<unsigned>(i)) + u32be(0)});
+            else
+                dir.write(std::string(name) + ".dgh", std::to_string(width) + "," + std::to_string(height) + ",-" +
+                                                          std::to_string(i) + "," + std::to_string(i) + "\r\n");
+            dir.write(std::string(name) + ".PNG", build_png(spec));
+        }
+        for (int i = 0; i < 10; ++i) {
+            PngSpec spec;
+            spec.width = spec.height = 64;
+            spec.colour_type = 6;
+            for (int pixel = 0; pixel < 64 * 64; ++pixel)
+                for (unsigned value : {static_cast<unsigned>(pixel % 256), static_cast<unsigned>(i * 25),
+                                       static_cast<unsigned>(pixel / 64 * 4), 255u})
+                    spec.samples.push_back(value);
+            dir.write("R0" + std::to_string(i) + ".png", build_png(spec));
+        }
+        dir.write("N03.PNG", build_png(indexed(3, 5, 5)).substr(0, 60));
+        dir.write("N04.dgh", "four by four\r\n");
+        fs::create_directory(dir / "N06.DRI");
+        fs::remove(dir / "N08.dgh");
+        dir.write("N08.PNG", build_png(indexed(8, 9, 9)));
+    });
+    const std::string& out = outcome.result.out;
+    EXPECT_EQ(outcome.result.status, 1);
+    EXPECT_TRUE(line_of(out, "N03.PNG").starts_with("Converting N03.PNG... Can't convert PNG file. (")) << out;
+    EXPECT_EQ(line_of(out, "N04.PNG"), "");  // the header's scanning error comes first
+    EXPECT_NE(out.find("N04.dgh"), std::string::npos) << out;
+    EXPECT_EQ(line_of(out, "N06.PNG"), "Converting N06.PNG... Can't convert.\n");
+    EXPECT_TRUE(line_of(out, "N08.PNG").starts_with("Converting N08.PNG... Can't convert PNG file. (9 x 9")) << out;
+    EXPECT_NE(line_of(out, "N39.PNG").find("Wrote "), std::string::npos) << out;
+    EXPECT_NE(line_of(out, "R09.png").find("Wrote 4096 bytes."), std::string::npos) << out;
 }
 
 // Large picture files in a row (300 KB of zeros between the pixels and the
