@@ -90,7 +90,8 @@ void ExportPipeline::look_ahead(std::int32_t walk_index) {
         while (next_index_ <= walk_index && !directory_ended_) {
             const auto entry = record(next_index_);
             if (!entry) break;
-            follow(*entry, entry->name.key());
+            const std::uint64_t key = entry->name.key();
+            follow(*entry, key, find_map_section_by_key(key));
             ++next_index_;
         }
     }
@@ -165,11 +166,11 @@ std::optional<WadEntry> ExportPipeline::record(std::int32_t index) {
 
 // Follows the record as the walk does: the marked sections, and the
 // sections of a selected map (its marker, THINGS right after it, the map
-// entries that follow). True for a section marker. Following one record
-// twice changes nothing.
-bool ExportPipeline::follow(const WadEntry& entry, std::uint64_t name_key) {
+// entries that follow). The map section is the record's, if it names one.
+// True for a section marker. Following one record twice changes nothing.
+bool ExportPipeline::follow(const WadEntry& entry, std::uint64_t name_key, const MapSectionFormat* map_section) {
     static constexpr std::uint64_t kThings = EntryName::key_of("THINGS");
-    in_map_ = find_map_section_by_key(name_key) && (in_map_ || (after_map_marker_ && name_key == kThings));
+    in_map_ = map_section && (in_map_ || (after_map_marker_ && name_key == kThings));
     after_map_marker_ = entry.size == 0 && selection_.selected_as_map(name_key);
     return switch_section(sections_, name_key);
 }
@@ -179,8 +180,8 @@ bool ExportPipeline::follow(const WadEntry& entry, std::uint64_t name_key) {
 // the walk.
 ExportPipeline::Plan ExportPipeline::plan(const WadEntry& entry, std::int32_t index) {
     const std::uint64_t key = entry.name.key();
-    if (follow(entry, key)) return Plan::skipped;
     const MapSectionFormat* map_section = find_map_section_by_key(key);
+    if (follow(entry, key, map_section)) return Plan::skipped;
     if (in_map_) return plan_map_section(entry, *map_section, index);
     if (entry.size <= 0 || map_section || !selection_.selected(key, sections_)) return Plan::skipped;
     const std::string name = entry.name.text();

@@ -83,7 +83,7 @@ private:
     // Hands the entry to a worker when the walk will likely make an image of it.
     Plan plan(const WadEntry& entry, std::int32_t index);
     void submit(std::int32_t position, std::size_t size, PreparedKind kind, std::int32_t index);
-    bool follow(const WadEntry& entry, std::uint64_t name_key);
+    bool follow(const WadEntry& entry, std::uint64_t name_key, const MapSectionFormat* map_section);
     Plan plan_map_section(const WadEntry& entry, const MapSectionFormat& section, std::int32_t index);
     bool plan_section_pieces();
 
