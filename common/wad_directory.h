@@ -3,6 +3,7 @@
 // in between (which moves the file position) costs no extra directory reads.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -25,12 +26,41 @@ public:
     // record.
     std::optional<WadEntry> next();
 
+    // Passes over the records that follow while `passed_over(name_key)`
+    // holds for them, with no more than their names read: a walk that acts
+    // on few of the records of a large directory steps over the rest at
+    // once. It stops where next() would end the directory, so next() then
+    // ends it as it would have.
+    template <class PassedOver>
+    void pass_over(PassedOver&& passed_over) {
+        while (!ended_ && index_ < entry_count_) {
+            if (block_read_ - block_used_ < WadEntry::kSize && !fill()) {
+                ended_ = truncated_ = true;
+                return;
+            }
+            // The records of the block in locals, so the loop keeps them in
+            // registers.
+            const std::uint8_t* record = block_.data() + block_used_;
+            const std::size_t records = std::min<std::size_t>((block_read_ - block_used_) / WadEntry::kSize,
+                                                              static_cast<std::size_t>(entry_count_ - index_));
+            std::size_t passed = 0;
+            while (passed < records && record[kNameOffset] != 0 &&
+                   passed_over(EntryName::key_of_field(record + kNameOffset))) {
+                ++passed;
+                record += WadEntry::kSize;
+            }
+            block_used_ += passed * WadEntry::kSize;
+            index_ += static_cast<std::int32_t>(passed);
+            if (passed < records) return;
+        }
+    }
+
     // The record `ahead` places after the one next() returned last, read at
     // its own position without moving the walk; nothing where next() would
     // have ended.
     std::optional<WadEntry> peek(std::int32_t ahead);
 
-    // Index of the record that next() returned last.
+    // Index of the record that next() returned last (or pass_over() passed).
     std::int32_t index() const { return index_ - 1; }
 
     // True when the walk ended because the file ended inside the directory
@@ -38,6 +68,8 @@ public:
     bool truncated() const { return truncated_; }
 
 private:
+    static constexpr std::size_t kNameOffset = 8;  // of a record
+
     bool fill();
 
     InputFile& archive_;

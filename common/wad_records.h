@@ -26,8 +26,10 @@ struct EntryName {
     // The name as one number, for the walks that test every record of a
     // directory: its characters up to the first NUL, the first in the lowest
     // byte, and zero bytes after them. Names are equal when their keys are.
-    std::uint64_t key() const {
-        const std::uint64_t value = le::u64(field.data());
+    std::uint64_t key() const { return key_of_field(field.data()); }
+    // The same of the 8 bytes of a name field where they lie in a record.
+    static std::uint64_t key_of_field(const std::uint8_t* bytes) {
+        const std::uint64_t value = le::u64(bytes);
         // The lowest byte this marks is the first NUL (a borrow can mark
         // only bytes above a NUL).
         const std::uint64_t nul = (value - 0x0101010101010101ull) & ~value & 0x8080808080808080ull;

@@ -28,8 +28,7 @@ bool switch_section(Sections& sections, std::uint64_t name_key) {
         marker("S_START", &Sections::sprite, true), marker("SS_START", &Sections::sprite, true),
         marker("S_END", &Sections::sprite, false),  marker("SS_END", &Sections::sprite, false),
     };
-    // Every marker has its '_' second or third: most names are told at once.
-    if (((name_key >> 8) & 0xFF) != '_' && ((name_key >> 16) & 0xFF) != '_') return false;
+    if (!may_be_marker(name_key)) return false;
     for (const Marker& marker : kMarkers) {
         if (name_key != marker.key) continue;
         sections.*marker.section = marker.opens;
@@ -53,13 +52,8 @@ bool EntrySelection::selected_as_map(std::uint64_t name_key) const {
     return !settings_.match && argument_key_ != 0 && name_key == argument_key_;
 }
 
-// A name begins with the argument when the bytes the argument covers are
-// its bytes: the argument holds no NUL, so the name is at least as long.
 bool EntrySelection::selected(std::uint64_t name_key, const Sections& sections) const {
-    if (argument_key_ != 0) {
-        if (!settings_.match && name_key == argument_key_) return true;
-        if (settings_.match && (name_key & argument_prefix_mask_) == argument_key_) return true;
-    }
+    if (by_argument(name_key)) return true;
     if (argument_section_ && sections.*argument_section_) return true;
     return settings_.batch_run && in_batch(name_key);
 }

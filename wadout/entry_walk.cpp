@@ -78,7 +78,13 @@ bool EntryWalk::run(const WadHeader& header) {
     DirectoryWalk walk(archive_, header);
     walk_ = &walk;
     archive_size_ = archive_.size();
-    while (const auto entry = walk.next()) {
+    const auto passed_over = [this](std::uint64_t name_key) { return selection_.passed_over(name_key); };
+    while (true) {
+        // Outside a map, and not right after a map's marker (THINGS may
+        // follow), only the records the selection may act on are read.
+        if (!map_ && !passing_over_map_ && !(marker_ && marker_->index == walk.index())) walk.pass_over(passed_over);
+        const auto entry = walk.next();
+        if (!entry) break;
         if (pipeline_) pipeline_->look_ahead(walk.index());
         if (map_ && handle_in_map(*entry) == Step::stop) break;
         if (map_) continue;  // the entry was a section of the open map

@@ -33,7 +33,7 @@ constexpr std::size_t kMaxPreparedEntry = 128 * 1024;
 constexpr std::size_t kMaxPlannedMapBytes = 256 * 1024;
 // How far ahead of the walk the directory is followed.
 constexpr std::int32_t kReach = 256;
-constexpr std::size_t kRecordsPerBlock = 512;
+constexpr std::size_t kRecordsPerBlock = 4096;
 // Jobs are dropped again every so many walk steps even when the walk passed
 // none, for one that was running at the last drop and has finished since.
 constexpr int kStepsBetweenDrops = 16;
@@ -88,6 +88,8 @@ void ExportPipeline::look_ahead(std::int32_t walk_index) {
         // The walk caught up (or began): plan from the record after it, with
         // the sections followed up to there.
         while (next_index_ <= walk_index && !directory_ended_) {
+            next_index_ = pass_over(next_index_, walk_index + 1);
+            if (next_index_ > walk_index) break;
             const auto entry = record(next_index_);
             if (!entry) break;
             const std::uint64_t key = entry->name.key();
@@ -104,6 +106,8 @@ void ExportPipeline::look_ahead(std::int32_t walk_index) {
     bool submitted = false;
     if (open_section_) submitted = plan_section_pieces();
     while (!open_section_ && !directory_ended_ && next_index_ <= walk_index + kReach) {
+        next_index_ = pass_over(next_index_, walk_index + kReach + 1);
+        if (next_index_ > walk_index + kReach) break;
         const auto entry = record(next_index_);
         if (!entry) break;
         const Plan planned = plan(*entry, next_index_);
@@ -133,13 +137,13 @@ void ExportPipeline::drop_front() {
     planned_.pop_front();
 }
 
-// The directory record of this index, read in blocks with positioned reads;
-// nothing where the walk's directory would end too (the count reached, a
-// NUL name, the file's end).
-std::optional<WadEntry> ExportPipeline::record(std::int32_t index) {
+// The bytes of the directory record of this index, read in blocks with
+// positioned reads; nothing where the walk's directory would end too (the
+// count reached, the file's end). A NUL name is left to the caller.
+const std::uint8_t* ExportPipeline::record_bytes(std::int32_t index) {
     if (index >= header_.entry_count || header_.directory_position < 0) {
         directory_ended_ = true;
-        return std::nullopt;
+        return nullptr;
     }
     const auto in_block = static_cast<std::size_t>(index - records_first_);
     if (index < records_first_ || (in_block + 1) * WadEntry::kSize > records_.size()) {
@@ -152,16 +156,48 @@ std::optional<WadEntry> ExportPipeline::record(std::int32_t index) {
         records_first_ = index;
         if (records_.size() < WadEntry::kSize) {
             directory_ended_ = true;
-            return std::nullopt;
+            return nullptr;
         }
     }
-    const WadEntry entry =
-        WadEntry::decode(records_.data() + static_cast<std::size_t>(index - records_first_) * WadEntry::kSize);
+    return records_.data() + static_cast<std::size_t>(index - records_first_) * WadEntry::kSize;
+}
+
+// The directory record of this index; nothing where the walk's directory
+// would end (a NUL name included).
+std::optional<WadEntry> ExportPipeline::record(std::int32_t index) {
+    const std::uint8_t* bytes = record_bytes(index);
+    if (!bytes) return std::nullopt;
+    const WadEntry entry = WadEntry::decode(bytes);
     if (entry.name.empty()) {
         directory_ended_ = true;
         return std::nullopt;
     }
     return entry;
+}
+
+// The first index from this one on, up to the end given, of a record that
+// following or planning may act on: outside a selected map the records the
+// selection passes over change nothing and are not read beyond their names.
+std::int32_t ExportPipeline::pass_over(std::int32_t index, std::int32_t end) {
+    if (in_map_ || after_map_marker_) return index;
+    constexpr std::size_t kNameOffset = 8;
+    while (index < end) {
+        const std::uint8_t* record = record_bytes(index);
+        if (!record) return index;
+        // The rest of the block in locals, so the loop keeps them in registers.
+        const auto in_block = static_cast<std::int32_t>((records_.data() + records_.size() - record) / WadEntry::kSize);
+        const std::int32_t block_end = std::min(end, index + in_block);
+        const EntrySelection& selection = selection_;
+        std::int32_t at = index;
+        while (at < block_end && record[kNameOffset] != 0 &&
+               selection.passed_over(EntryName::key_of_field(record + kNameOffset))) {
+            ++at;
+            record += WadEntry::kSize;
+        }
+        if (at < block_end) return at;
+        index = at;
+    }
+    return index;
 }
 
 // Follows the record as the walk does: the marked sections, and the

@@ -78,7 +78,9 @@ private:
 
     enum class Plan { skipped, submitted, no_room };
 
+    const std::uint8_t* record_bytes(std::int32_t index);
     std::optional<WadEntry> record(std::int32_t index);
+    std::int32_t pass_over(std::int32_t index, std::int32_t end);
     void drop_front();
     // Hands the entry to a worker when the walk will likely make an image of it.
     Plan plan(const WadEntry& entry, std::int32_t index);

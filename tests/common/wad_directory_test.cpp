@@ -77,6 +77,49 @@ TEST(WadDirectory, WalkStopsAtCountNulNameAndFileEnd) {
     EXPECT_TRUE(truncated);
 }
 
+// Passing over records between next() calls gives the records not passed
+// over, at their own indexes, and ends the walk where next() alone ends it.
+TEST(WadDirectory, PassOverEndsWhereNextWould) {
+    const auto kept = [](const std::string& name) { return name.size() == 3 || name == "THINGS"; };
+    const auto check = [&](const std::string& bytes, const std::string& label) {
+        ScratchDir dir;
+        dir.write("a.wad", bytes);
+        auto plain_file = InputFile::open(dir / "a.wad");
+        auto passing_file = InputFile::open(dir / "a.wad");
+        DirectoryWalk plain(*plain_file, *read_wad_header(*plain_file));
+        DirectoryWalk passing(*passing_file, *read_wad_header(*passing_file));
+        std::vector<std::pair<std::int32_t, std::string>> expected, got;
+        while (auto entry = plain.next())
+            if (kept(entry->name.text())) expected.emplace_back(plain.index(), entry->name.text());
+        while (true) {
+            passing.pass_over([&](std::uint64_t key) {
+                EntryName name;
+                for (int i = 0; i < 8; ++i) name.field[i] = static_cast<std::uint8_t>(key >> (8 * i));
+                return !kept(name.text());
+            });
+            const auto entry = passing.next();
+            if (!entry) break;
+            got.emplace_back(passing.index(), entry->name.text());
+        }
+        EXPECT_EQ(got, expected) << label;
+        EXPECT_EQ(passing.truncated(), plain.truncated()) << label;
+    };
+    WadBuilder builder;
+    builder.add("ONE", "1").add("SKIPPED", "2").add("TWO", "2").add("GONE", "x").add("").add("SIX", "6");
+    check(builder.build(), "a NUL name after passed records");
+    check(builder.build_with_count(4), "the count reached while passing");
+    check(builder.build_with_count(2), "the count reached at a kept record");
+    WadBuilder short_dir;
+    short_dir.add("ONE", "1").add("SKIPPED", "2").add("PASSED", "3");
+    std::string bytes = short_dir.build_with_count(0x7FFFFFFF);
+    check(bytes, "the file ends after passed records");
+    bytes.resize(bytes.size() - 3);
+    check(bytes, "the file ends inside a passed record");
+    WadBuilder many;  // several of the walk's blocks, kept records here and there
+    for (int i = 0; i < 9000; ++i) many.add(i % 997 == 0 ? "KEY" : i == 8999 ? "THINGS" : "PASSED", "x");
+    check(many.build(), "many records");
+}
+
 TEST(WadDirectory, EightCharacterNamesAndManyRecords) {
     WadBuilder builder;
     for (int i = 0; i < 5000; ++i) builder.add(i % 2 ? "SSECTORS" : "THINGS", "x");
