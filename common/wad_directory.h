@@ -44,8 +44,8 @@ public:
             const std::size_t records = std::min<std::size_t>((block_read_ - block_used_) / WadEntry::kSize,
                                                               static_cast<std::size_t>(entry_count_ - index_));
             std::size_t passed = 0;
-            while (passed < records && record[kNameOffset] != 0 &&
-                   passed_over(EntryName::key_of_field(record + kNameOffset))) {
+            while (passed < records && record[WadEntry::kNameOffset] != 0 &&
+                   passed_over(EntryName::key_of_field(record + WadEntry::kNameOffset))) {
                 ++passed;
                 record += WadEntry::kSize;
             }
@@ -68,8 +68,6 @@ public:
     bool truncated() const { return truncated_; }
 
 private:
-    static constexpr std::size_t kNameOffset = 8;  // of a record
-
     bool fill();
 
     InputFile& archive_;

@@ -43,14 +43,14 @@ WadEntry WadEntry::decode(const std::uint8_t* bytes) {
     WadEntry entry;
     entry.position = le::s32(bytes);
     entry.size = le::s32(bytes + 4);
-    std::memcpy(entry.name.field.data(), bytes + 8, 8);
+    std::memcpy(entry.name.field.data(), bytes + kNameOffset, 8);
     return entry;
 }
 
 void WadEntry::encode(std::uint8_t* bytes) const {
     le::put32(bytes, static_cast<std::uint32_t>(position));
     le::put32(bytes + 4, static_cast<std::uint32_t>(size));
-    std::memcpy(bytes + 8, name.field.data(), 8);
+    std::memcpy(bytes + kNameOffset, name.field.data(), 8);
 }
 
 }  // namespace wad

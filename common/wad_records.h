@@ -65,6 +65,7 @@ struct WadHeader {
 
 struct WadEntry {
     static constexpr std::size_t kSize = 16;
+    static constexpr std::size_t kNameOffset = 8;  // the name field's place in a record
 
     std::int32_t position = 0;
     std::int32_t size = 0;

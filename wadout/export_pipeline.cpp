@@ -180,7 +180,6 @@ std::optional<WadEntry> ExportPipeline::record(std::int32_t index) {
 // selection passes over change nothing and are not read beyond their names.
 std::int32_t ExportPipeline::pass_over(std::int32_t index, std::int32_t end) {
     if (in_map_ || after_map_marker_) return index;
-    constexpr std::size_t kNameOffset = 8;
     while (index < end) {
         const std::uint8_t* record = record_bytes(index);
         if (!record) return index;
@@ -189,8 +188,8 @@ std::int32_t ExportPipeline::pass_over(std::int32_t index, std::int32_t end) {
         const std::int32_t block_end = std::min(end, index + in_block);
         const EntrySelection& selection = selection_;
         std::int32_t at = index;
-        while (at < block_end && record[kNameOffset] != 0 &&
-               selection.passed_over(EntryName::key_of_field(record + kNameOffset))) {
+        while (at < block_end && record[WadEntry::kNameOffset] != 0 &&
+               selection.passed_over(EntryName::key_of_field(record + WadEntry::kNameOffset))) {
             ++at;
             record += WadEntry::kSize;
         }
