@@ -17,6 +17,20 @@ namespace wad {
 // 1 to 3 are not "WAD", or the file ends before the 12 bytes).
 std::optional<WadHeader> read_wad_header(InputFile& archive);
 
+// How many of these directory records, from the first, have a name (no NUL
+// first) for which `passed_over(name_key)` holds. The records are read in
+// place, with no more than their names.
+template <class PassedOver>
+std::size_t records_passed_over(const std::uint8_t* records, std::size_t count, PassedOver&& passed_over) {
+    std::size_t passed = 0;
+    while (passed < count && records[WadEntry::kNameOffset] != 0 &&
+           passed_over(EntryName::key_of_field(records + WadEntry::kNameOffset))) {
+        ++passed;
+        records += WadEntry::kSize;
+    }
+    return passed;
+}
+
 class DirectoryWalk {
 public:
     DirectoryWalk(InputFile& archive, const WadHeader& header);
@@ -38,17 +52,9 @@ public:
                 ended_ = truncated_ = true;
                 return;
             }
-            // The records of the block in locals, so the loop keeps them in
-            // registers.
-            const std::uint8_t* record = block_.data() + block_used_;
             const std::size_t records = std::min<std::size_t>((block_read_ - block_used_) / WadEntry::kSize,
                                                               static_cast<std::size_t>(entry_count_ - index_));
-            std::size_t passed = 0;
-            while (passed < records && record[WadEntry::kNameOffset] != 0 &&
-                   passed_over(EntryName::key_of_field(record + WadEntry::kNameOffset))) {
-                ++passed;
-                record += WadEntry::kSize;
-            }
+            const std::size_t passed = records_passed_over(block_.data() + block_used_, records, passed_over);
             block_used_ += passed * WadEntry::kSize;
             index_ += static_cast<std::int32_t>(passed);
             if (passed < records) return;

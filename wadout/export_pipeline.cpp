@@ -9,6 +9,7 @@
 
 #include "common/banded_image.h"
 #include "common/map_format.h"
+#include "common/wad_directory.h"
 #include "wadout/image_file.h"
 #include "wadout/map_records.h"
 
@@ -183,18 +184,13 @@ std::int32_t ExportPipeline::pass_over(std::int32_t index, std::int32_t end) {
     while (index < end) {
         const std::uint8_t* record = record_bytes(index);
         if (!record) return index;
-        // The rest of the block in locals, so the loop keeps them in registers.
         const auto in_block = static_cast<std::int32_t>((records_.data() + records_.size() - record) / WadEntry::kSize);
-        const std::int32_t block_end = std::min(end, index + in_block);
+        const auto count = static_cast<std::size_t>(std::min(end, index + in_block) - index);
         const EntrySelection& selection = selection_;
-        std::int32_t at = index;
-        while (at < block_end && record[WadEntry::kNameOffset] != 0 &&
-               selection.passed_over(EntryName::key_of_field(record + WadEntry::kNameOffset))) {
-            ++at;
-            record += WadEntry::kSize;
-        }
-        if (at < block_end) return at;
-        index = at;
+        const std::size_t passed = records_passed_over(
+            record, count, [&selection](std::uint64_t name_key) { return selection.passed_over(name_key); });
+        index += static_cast<std::int32_t>(passed);
+        if (passed < count) return index;
     }
     return index;
 }
