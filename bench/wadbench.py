@@ -175,11 +175,13 @@ def write_plan(path, lines):
         f.write("".join(line + "\n" for line in lines))
 
 
-def export_plan(wad, lists, palette, tree, into, plan):
-    """Per batch list: the archive's header and directory, the list, the
-    palette file, and the data of every entry the list names (a map with all
-    its sections; a name held by several entries, the first); then every
-    file of the real export's tree with its size."""
+def export_plan(wad, lists, palette, tree, into, plans):
+    """One plan per batch list, as the step runs wadout once per list: the
+    archive's header and directory, the list, the palette file, and the data
+    of every entry the list names (a map with all its sections; a name held
+    by several entries, the first); then every file of the real export's
+    tree that an entry of the list wrote, with its size. The plans go to the
+    directory PLANS, named as the lists."""
     ident, entries = read_directory(wad)
     with open(wad, "rb") as f:
         _, count, where = struct.unpack("<4sii", f.read(12))
@@ -187,13 +189,16 @@ def export_plan(wad, lists, palette, tree, into, plan):
     for index, (_, _, name) in enumerate(entries):
         first.setdefault(name, index)
     markers = map_markers(entries)
-    lines = []
-    for list_name in sorted(os.listdir(lists)):
+    list_names = sorted(os.listdir(lists))
+    reads = []
+    owner = {}  # an output's base name -> the list that writes it
+    for number, list_name in enumerate(list_names):
         list_path = os.path.join(lists, list_name)
-        lines += ["o " + wad, "p 0 12", "p %d %d" % (where, 16 * count), "r " + list_path, "r " + palette]
+        lines = ["o " + wad, "p 0 12", "p %d %d" % (where, 16 * count), "r " + list_path, "r " + palette]
         with open(list_path, "rb") as f:
             names = [n for n in f.read().split(b"\r\n") if n]
         for name in names:
+            owner.setdefault(sanitised(name).decode("latin-1"), number)
             index = first[name]
             extents = [index]
             if index in markers:
@@ -204,8 +209,16 @@ def export_plan(wad, lists, palette, tree, into, plan):
                 position, size, _ = entries[i]
                 if size > 0:
                     lines.append("p %d %d" % (position, size))
-    lines += plan_writes(tree, into, skip=(os.path.basename(palette),))
-    write_plan(plan, lines)
+        reads.append(lines)
+    writes = [[] for _ in list_names]
+    for line in plan_writes(tree, into, skip=(os.path.basename(palette),)):
+        base = os.path.basename(line.split(" ", 2)[2]).rpartition(".")[0]
+        if base not in owner:
+            sys.exit("export-plan: no batch list names the entry of %s" % line.split(" ", 2)[2])
+        writes[owner[base]].append(line)
+    os.makedirs(plans, exist_ok=True)
+    for number, list_name in enumerate(list_names):
+        write_plan(os.path.join(plans, list_name.rpartition(".")[0] + ".plan"), reads[number] + writes[number])
 
 
 def rawgen_plan(converted, written, into, plan):
@@ -263,7 +276,7 @@ def main(args):
                 "wadput-plan": wadput_plan, "collect-written": collect_written}
     if not args or args[0] not in commands:
         sys.exit("usage: wadbench.py large SRC DST COPIES | export-lists WAD DIR | replace-batch WAD DIR OUT\n"
-                 "     | maps-batch DIR OUT | export-plan WAD LISTS PALETTE TREE INTO PLAN\n"
+                 "     | maps-batch DIR OUT | export-plan WAD LISTS PALETTE TREE INTO PLANDIR\n"
                  "     | collect-written EXPORTED CONVERTED WRITTEN | rawgen-plan CONVERTED WRITTEN INTO PLAN | wadput-plan BATCH RAWDIR WAD|- NEWWAD INTO PLAN")
     commands[args[0]](*args[1:])
 
