@@ -212,9 +212,10 @@ def export_plan(wad, lists, palette, tree, into, plans):
         reads.append(lines)
     writes = [[] for _ in list_names]
     for line in plan_writes(tree, into, skip=(os.path.basename(palette),)):
-        base = os.path.basename(line.split(" ", 2)[2]).rpartition(".")[0]
+        path = line.split(" ", 2)[2]
+        base = os.path.basename(path).rpartition(".")[0]
         if base not in owner:
-            sys.exit("export-plan: no batch list names the entry of %s" % line.split(" ", 2)[2])
+            sys.exit("export-plan: no batch list names the entry of %s" % path)
         writes[owner[base]].append(line)
     os.makedirs(plans, exist_ok=True)
     for number, list_name in enumerate(list_names):
