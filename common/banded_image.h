@@ -1,8 +1,8 @@
 // The decoded pixels of a picture or flat: one palette index per pixel, held
 // in up to four bands of rows (0-49, 50-99, 100-149, 150 and beyond). The
 // exporter decodes pictures into it and the PCX and PNG writers read its
-// rows; the converter fills it from PCX and PNG images and encodes columns
-// from it.
+// rows. (The converter encodes pictures straight from the rows of indices it
+// decodes.)
 #pragma once
 
 #include <algorithm>

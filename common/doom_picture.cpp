@@ -2,6 +2,8 @@
 // each column through a pointer into room made for its worst case.
 #include "common/doom_picture.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -65,19 +67,43 @@ PictureDecode decode(Bytes& bytes, std::uint64_t length, PictureOffsets& offsets
     return PictureDecode::decoded;
 }
 
-// One column's posts from its pixels, top to bottom, written at out (room
-// for the worst case); returns the end of what was written.
-std::uint8_t* encode_posts(const std::uint8_t* pixels, int height, std::uint8_t* out) {
-    int row = 0;
-    while (row < height) {
-        if (pixels[row] == BandedImage::kTransparent) {
-            ++row;
-            continue;
+// Eight pixels at once: bit 7 of each byte set where the pixel is not the
+// transparent index (exact for every byte: no carry crosses a byte).
+std::uint64_t opaque_bytes(std::uint64_t pixels) {
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    constexpr std::uint64_t kTransparentBytes = 0x0101010101010101ull * BandedImage::kTransparent;
+    const std::uint64_t differ = pixels ^ kTransparentBytes;
+    return (((differ & ~kHighs) + ~kHighs) | differ) & kHighs;
+}
+
+// The first row from row on whose pixel is opaque (or transparent), or the
+// height when there is none. Eight rows at a time: the pixels are readable
+// up to eight bytes past the height.
+int next_row(const std::uint8_t* pixels, int row, int height, bool opaque) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+        for (; row < height; row += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, pixels + row, sizeof word);
+            const std::uint64_t found = opaque ? opaque_bytes(word) : ~opaque_bytes(word) & kHighs;
+            if (found != 0) return std::min(row + std::countr_zero(found) / 8, height);
         }
+        return height;
+    } else {
+        while (row < height && (pixels[row] != BandedImage::kTransparent) != opaque) ++row;
+        return row;
+    }
+}
+
+// One column's posts from its pixels, top to bottom, written at out (room
+// for the worst case); returns the end of what was written. The pixels are
+// readable up to eight bytes past the height.
+std::uint8_t* encode_posts(const std::uint8_t* pixels, int height, std::uint8_t* out) {
+    for (int row = next_row(pixels, 0, height, true); row < height; row = next_row(pixels, row, height, true)) {
         // A post: top row, length, a copy of its first pixel, the pixels,
         // a copy of its last pixel.
         const int top = row;
-        while (row < height && pixels[row] != BandedImage::kTransparent) ++row;
+        row = next_row(pixels, row, height, false);
         const auto count = static_cast<std::size_t>(row - top);
         *out++ = static_cast<std::uint8_t>(top);
         *out++ = static_cast<std::uint8_t>(count);
@@ -92,6 +118,80 @@ std::uint8_t* encode_posts(const std::uint8_t* pixels, int height, std::uint8_t*
 
 // The worst case of one column: posts of one pixel between single gaps.
 std::size_t column_room(int height) { return 3 * static_cast<std::size_t>(height) + 5; }
+
+// Swaps the bits of low under mask, shifted up by shift, with those of high
+// under mask.
+void swap_halves(std::uint64_t& low, std::uint64_t& high, int shift, std::uint64_t mask) {
+    const std::uint64_t t = ((low >> shift) ^ high) & mask;
+    high ^= t;
+    low ^= t << shift;
+}
+
+// Eight rows of eight pixels (word i holds row i, its first pixel in the
+// lowest byte) turned into eight columns (word k holds column k, its top
+// pixel in the lowest byte): three rounds that swap the off-diagonal halves
+// of 2 x 2, 4 x 4 and 8 x 8 blocks. Inlined, so that the words stay in
+// registers.
+[[gnu::always_inline]] inline void transpose_eight(std::uint64_t (&words)[8]) {
+    for (int i = 0; i < 8; i += 2) swap_halves(words[i], words[i + 1], 8, 0x00FF00FF00FF00FFull);
+    for (const int i : {0, 1, 4, 5}) swap_halves(words[i], words[i + 2], 16, 0x0000FFFF0000FFFFull);
+    for (int i = 0; i < 4; ++i) swap_halves(words[i], words[i + 4], 32, 0x00000000FFFFFFFFull);
+}
+
+// Room for a column and the eight readable bytes after it.
+std::size_t column_stride(int height) { return static_cast<std::size_t>(height) + 8; }
+
+// Up to eight columns from column on, each top to bottom and followed by
+// eight zero bytes, into columns (column_stride() bytes apart). Row r's
+// pixels start at row_of(r).
+template <typename RowOf>
+void gather_columns(RowOf row_of, int width, int height, int column, std::uint8_t* columns) {
+    const std::size_t stride = column_stride(height);
+    const int count = std::min(8, width - column);
+    int row = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (count == 8) {
+            for (; row + 8 <= height; row += 8) {
+                std::uint64_t words[8];
+                for (int i = 0; i < 8; ++i) std::memcpy(&words[i], row_of(row + i) + column, 8);
+                transpose_eight(words);
+                for (int k = 0; k < 8; ++k) std::memcpy(columns + k * stride + row, &words[k], 8);
+            }
+        }
+    }
+    for (; row < height; ++row) {
+        const std::uint8_t* pixels = row_of(row) + column;
+        for (int k = 0; k < count; ++k) columns[k * stride + row] = pixels[k];
+    }
+    for (int k = 0; k < count; ++k) std::memset(columns + k * stride + height, 0, 8);
+}
+
+template <typename RowOf>
+std::vector<std::uint8_t> encode_rows(RowOf row_of, int width, int height, PictureOffsets offsets) {
+    const std::size_t table_end = kPictureHeaderSize + 4 * static_cast<std::size_t>(width);
+    // Written into room for every column's worst case, left uninitialised,
+    // then copied out as long as it came.
+    const std::size_t room = table_end + static_cast<std::size_t>(width) * column_room(height);
+    const auto scratch = std::make_unique_for_overwrite<std::uint8_t[]>(room);
+    std::uint8_t* const out = scratch.get();
+    le::put16(out, static_cast<std::uint16_t>(width));
+    le::put16(out + 2, static_cast<std::uint16_t>(height));
+    le::put16(out + 4, static_cast<std::uint16_t>(offsets.left));
+    le::put16(out + 6, static_cast<std::uint16_t>(offsets.top));
+    // Eight columns at a time are turned out of the rows, then encoded.
+    std::vector<std::uint8_t> columns(8 * column_stride(height));
+    std::uint8_t* at = out + table_end;
+    for (int first = 0; first < width; first += 8) {
+        gather_columns(row_of, width, height, first, columns.data());
+        for (int column = first; column < std::min(width, first + 8); ++column) {
+            le::put32(out + kPictureHeaderSize + 4 * static_cast<std::size_t>(column),
+                      static_cast<std::uint32_t>(at - out));
+            at = encode_posts(columns.data() + static_cast<std::size_t>(column - first) * column_stride(height), height,
+                              at);
+        }
+    }
+    return std::vector<std::uint8_t>(out, at);
+}
 
 }  // namespace
 
@@ -114,7 +214,7 @@ PictureDecode decode_picture(std::span<const std::uint8_t> bytes, PictureOffsets
 }
 
 void encode_column(const BandedImage& image, int column, std::vector<std::uint8_t>& out) {
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(image.height()));
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(image.height()) + 8);
     image.copy_column(column, pixels.data());
     const std::size_t start = out.size();
     out.resize(start + column_room(image.height()));
@@ -123,26 +223,14 @@ void encode_column(const BandedImage& image, int column, std::vector<std::uint8_
 }
 
 std::vector<std::uint8_t> encode_picture(const BandedImage& image, PictureOffsets offsets) {
-    const int width = image.width();
-    const int height = image.height();
-    const std::size_t table_end = kPictureHeaderSize + 4 * static_cast<std::size_t>(width);
-    // Written into room for every column's worst case, left uninitialised,
-    // then copied out as long as it came.
-    const std::size_t room = table_end + static_cast<std::size_t>(width) * column_room(height);
-    const auto scratch = std::make_unique_for_overwrite<std::uint8_t[]>(room);
-    std::uint8_t* const out = scratch.get();
-    le::put16(out, static_cast<std::uint16_t>(width));
-    le::put16(out + 2, static_cast<std::uint16_t>(height));
-    le::put16(out + 4, static_cast<std::uint16_t>(offsets.left));
-    le::put16(out + 6, static_cast<std::uint16_t>(offsets.top));
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(height));
-    std::uint8_t* at = out + table_end;
-    for (int column = 0; column < width; ++column) {
-        le::put32(out + kPictureHeaderSize + 4 * static_cast<std::size_t>(column), static_cast<std::uint32_t>(at - out));
-        image.copy_column(column, pixels.data());
-        at = encode_posts(pixels.data(), height, at);
-    }
-    return std::vector<std::uint8_t>(out, at);
+    return encode_rows([&image](int row) { return image.row(row); }, image.width(), image.height(), offsets);
+}
+
+std::vector<std::uint8_t> encode_picture(std::span<const std::uint8_t> rows, int width, int height,
+                                         PictureOffsets offsets) {
+    const auto row_size = static_cast<std::size_t>(width);
+    return encode_rows([rows, row_size](int row) { return rows.data() + static_cast<std::size_t>(row) * row_size; },
+                       width, height, offsets);
 }
 
 void decode_flat(const std::uint8_t* bytes, BandedImage& image) {

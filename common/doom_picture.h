@@ -94,6 +94,10 @@ void encode_column(const BandedImage& image, int column, std::vector<std::uint8_
 // before. Without the zero bytes that round a raw entry file up.
 std::vector<std::uint8_t> encode_picture(const BandedImage& image, PictureOffsets offsets);
 
+// The same from rows of palette indices, top first, each width bytes long.
+std::vector<std::uint8_t> encode_picture(std::span<const std::uint8_t> rows, int width, int height,
+                                         PictureOffsets offsets);
+
 // A flat's 4096 bytes into an image set up as a flat.
 void decode_flat(const std::uint8_t* bytes, BandedImage& image);
 

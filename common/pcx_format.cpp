@@ -116,7 +116,13 @@ public:
                 continue;
             }
             const std::size_t stored = std::min(pending_, size - at);
-            if (stored < 16) {
+            if (at + ((stored + 7) & ~std::size_t{7}) <= size) {
+                // Whole words of the value while the line has room for them:
+                // what is stored past the run lies inside the line and is
+                // stored over.
+                const std::uint64_t words = 0x0101010101010101ull * value_;
+                for (std::size_t i = 0; i < stored; i += 8) std::memcpy(line + at + i, &words, sizeof words);
+            } else if (stored < 16) {
                 for (std::size_t i = 0; i < stored; ++i) line[at + i] = value_;
             } else {
                 std::memset(line + at, value_, stored);

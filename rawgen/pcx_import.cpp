@@ -33,35 +33,17 @@ std::vector<std::uint8_t> read_pcx_file(InputFile& file) {
     }
 }
 
-namespace {
-
-// The indices, rows top first, as a picture's bands or a flat's block.
-void image_from_indices(int width, int height, const std::vector<std::uint8_t>& pixels, bool picture,
-                        BandedImage& image) {
-    if (picture)
-        image.set_up_unfilled(width, height);
-    else
-        image.set_up_flat();
-    const auto row_size = static_cast<std::size_t>(width);
-    for (int row = 0; row < height; ++row)
-        std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(row * row_size), row_size, image.row(row));
-}
-
-}  // namespace
-
 ImageConversion convert_pcx(const std::vector<std::uint8_t>& pcx, const std::optional<PictureOffsets>& offsets,
                             RunPalette& palette) {
     ImageConversion result;
-    BandedImage image;
+    PcxImage decoded;
     PcxIndices indices;
-    {
-        PcxImage decoded;
-        if (!decode_pcx(pcx, offsets ? PcxLayout::Picture : PcxLayout::Flat, decoded, result.why) ||
-            !pcx_palette_indices(decoded, palette, indices, result.why))
-            return result;
-        image_from_indices(decoded.width, decoded.height, indices.pixels, offsets.has_value(), image);
-    }
-    result.data = offsets ? encode_picture(image, *offsets) : encode_flat(image);
+    if (!decode_pcx(pcx, offsets ? PcxLayout::Picture : PcxLayout::Flat, decoded, result.why) ||
+        !pcx_palette_indices(decoded, palette, indices, result.why))
+        return result;
+    // A flat's data is its 64 rows of indices as they stand.
+    result.data = offsets ? encode_picture(indices.pixels, decoded.width, decoded.height, *offsets)
+                          : std::move(indices.pixels);
     result.nearest_pixels = indices.nearest_pixels;
     result.converted = true;
     return result;

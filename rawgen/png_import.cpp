@@ -76,17 +76,6 @@ bool game_indices(const PngImage& image, RunPalette& run_palette, MappedPixels& 
     return true;
 }
 
-void fill_image(const PngImage& png, const std::vector<std::uint8_t>& indices, bool picture, BandedImage& image) {
-    if (picture)
-        image.set_up_unfilled(png.width, png.height);
-    else
-        image.set_up_flat();
-    const auto width = static_cast<std::size_t>(png.width);
-    for (int row = 0; row < png.height; ++row)
-        std::copy_n(indices.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(row) * width), width,
-                    image.row(row));
-}
-
 // The entry data of one PNG file; false with the reason when it is refused.
 bool convert_png_image(const std::vector<std::uint8_t>& file, const std::optional<PictureOffsets>& from_header,
                        RunPalette& run_palette, ImageConversion& result) {
@@ -105,9 +94,9 @@ bool convert_png_image(const std::vector<std::uint8_t>& file, const std::optiona
     MappedPixels indices;
     if (!game_indices(png, run_palette, indices, why)) return false;
     result.nearest_pixels = indices.nearest_pixels;
-    BandedImage image;
-    fill_image(png, indices.indices, offsets.has_value(), image);
-    result.data = offsets ? encode_picture(image, *offsets) : encode_flat(image);
+    // A flat's data is its 64 rows of indices as they stand.
+    result.data = offsets ? encode_picture(indices.indices, png.width, png.height, *offsets)
+                          : std::move(indices.indices);
     return true;
 }
 

@@ -69,6 +69,26 @@ TEST(DoomPicture, ColumnsAsPosts) {
     EXPECT_EQ(column_of(alternating).size(), 501u);
 }
 
+// Posts and gaps that begin and end at every place around the eight rows
+// the encoder looks at at once.
+TEST(DoomPicture, PostsEndingAtEveryRow) {
+    for (const int height : {1, 7, 8, 9, 15, 16, 17, 200}) {
+        for (int top = 0; top < height; ++top) {
+            for (const int length : {1, 7, 8, 9, 200}) {
+                Bytes pixels(static_cast<std::size_t>(height), 247);
+                const int end = std::min(height, top + length);
+                for (int row = top; row < end; ++row) pixels[static_cast<std::size_t>(row)] = static_cast<std::uint8_t>(row);
+                Bytes expected = {static_cast<std::uint8_t>(top), static_cast<std::uint8_t>(end - top)};
+                expected.push_back(pixels[static_cast<std::size_t>(top)]);
+                expected.insert(expected.end(), pixels.begin() + top, pixels.begin() + end);
+                expected.push_back(pixels[static_cast<std::size_t>(end - 1)]);
+                expected.push_back(255);
+                EXPECT_EQ(column_of(pixels), expected) << height << " high, rows " << top << " to " << end;
+            }
+        }
+    }
+}
+
 TEST(DoomPicture, ThreeByOneLayout) {
     const Bytes encoded = encode_picture(image_of(3, 1, {1, 247, 2}), PictureOffsets{-5, 0});
     EXPECT_EQ(encoded, (Bytes{3, 0, 1, 0, 0xFB, 0xFF, 0, 0, 20, 0, 0, 0, 26, 0, 0, 0, 27, 0, 0, 0,
@@ -84,7 +104,7 @@ TEST(DoomPicture, EncodeThenDecodeGivesTheImageBack) {
     };
     const std::vector<Case> cases = {{1, 1, 0},    {1, 1, 100},  {3, 1, 40},    {64, 64, 30}, {17, 50, 50},
                                      {9, 51, 20},  {5, 101, 70}, {320, 200, 0}, {320, 200, 35}, {320, 200, 100},
-                                     {2, 200, 95}};
+                                     {2, 200, 95},  {8, 8, 30},   {16, 9, 50},   {15, 17, 10},  {24, 7, 60}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", " +
                      std::to_string(c.transparent_percent) + "%");
@@ -96,6 +116,16 @@ TEST(DoomPicture, EncodeThenDecodeGivesTheImageBack) {
         }
         const PictureOffsets offsets{static_cast<std::int16_t>(c.width - 200), -32768};
         const Bytes encoded = encode_picture(image_of(c.width, c.height, pixels), offsets);
+        // Its columns are those encoded one by one, in order after the table;
+        // from rows of indices the bytes are the same.
+        const BandedImage image = image_of(c.width, c.height, pixels);
+        Bytes columns;
+        for (int x = 0; x < c.width; ++x) {
+            ASSERT_EQ(le::u32(&encoded[8 + 4 * static_cast<std::size_t>(x)]), 8 + 4 * c.width + columns.size());
+            encode_column(image, x, columns);
+        }
+        EXPECT_EQ(Bytes(encoded.begin() + 8 + 4 * c.width, encoded.end()), columns);
+        EXPECT_EQ(encode_picture(pixels, c.width, c.height, offsets), encoded);
 
         PictureOffsets decoded_offsets;
         BandedImage decoded;

@@ -209,6 +209,25 @@ TEST(PcxRoundTrip, DetailedRowsOfEveryWidthDecodeToTheirPixels) {
     }
 }
 
+// A run of every length the format codes, starting at every place of the
+// first eight, in rows a little wider and narrower than the run: the
+// decoder stores runs a word at a time wherever the row has room.
+TEST(PcxRoundTrip, RunsOfEveryLengthAtEveryPlace) {
+    for (const int width : {9, 40, 64, 72}) {
+        for (int length = 2; length <= 63 && length <= width; ++length) {
+            BandedImage image;
+            image.set_up_picture(width, 8);
+            for (int y = 0; y < 8; ++y) {
+                const int start = std::min(y, width - length);
+                for (int x = 0; x < width; ++x)
+                    image.put(x, y, x >= start && x < start + length ? 200 : static_cast<std::uint8_t>((x * 7 + y) % 150));
+            }
+            const std::string what = "width " + std::to_string(width) + ", run of " + std::to_string(length);
+            expect_round_trip(image, PcxLayout::Picture, what.c_str());
+        }
+    }
+}
+
 // A header as other programs write it.
 Bytes header_of(int width, int height, int bits, int planes, int bytes_per_line, int encoding = 1) {
     Bytes header(128, 0);
