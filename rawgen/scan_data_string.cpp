@@ -1,6 +1,9 @@
 // The field rules of the data string scanner.
 #include "rawgen/scan_data_string.h"
 
+#include <bit>
+#include <cstring>
+
 #include "common/failure.h"
 
 namespace wad::rawgen {
@@ -46,6 +49,66 @@ std::optional<std::vector<ScannedField>> scan_data_string(std::string_view line,
 
 namespace {
 
+// The usual number field, as the text map and picture header files hold it
+// ("   -32,"), is read eight bytes at a time on a little-endian machine (the
+// first byte lowest): with a few word operations and no branch that depends
+// on the digits, where byte loops mispredict at the end of every run.
+constexpr bool kWordAtATime = std::endian::native == std::endian::little;
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+
+// The high bit of every byte other than a space. Exact: the low seven bits
+// are summed apart from the high one, so no sum carries into the next byte.
+std::uint64_t non_spaces(std::uint64_t word) {
+    const std::uint64_t x = word ^ (kOnes * ' ');
+    return (((x & ~kHighs) + ~kHighs) | x) & kHighs;
+}
+
+// The high bit of every byte that is no digit: below '0', above '9', or of
+// 128 and above (exact likewise).
+std::uint64_t non_digits(std::uint64_t word) {
+    const std::uint64_t low = word & ~kHighs;
+    const std::uint64_t from_0 = low + kOnes * (0x80 - '0');
+    const std::uint64_t past_9 = low + kOnes * (0x80 - '9' - 1);
+    return (~from_0 | past_9 | word) & kHighs;
+}
+
+// The field in the eight bytes at `at` when they hold all of it in the usual
+// form: spaces, an optional sign, digits (fewer than eight), then a byte that
+// ends the field. Its number, with `at` moved to that byte; false, with `at`
+// left, for any other field.
+bool number_in_word(std::string_view line, std::size_t& at, std::int16_t& number) {
+    if (at + 8 > line.size()) return false;
+    std::uint64_t word;
+    std::memcpy(&word, line.data() + at, sizeof word);
+    const std::uint64_t non_space = non_spaces(word);
+    if (non_space == 0) return false;
+    const char lead = line[at + static_cast<std::size_t>(std::countr_zero(non_space) / 8)];
+    const bool minus = lead == '-';
+    const unsigned sign = (minus || lead == '+') ? 1 : 0;
+    // The first byte after the spaces and the sign that is no digit.
+    const std::uint64_t non_digit = non_digits(word);
+    const std::uint64_t past = non_digit & (0 - ((non_space & (0 - non_space)) << sign));
+    if (past == 0) return false;
+    const auto end = static_cast<unsigned>(std::countr_zero(past) / 8);
+    if (kind_of(line[at + end]) != ByteKind::end) return false;
+    // The digits' values (their low four bits; a space's are 0, the sign's
+    // are cleared), moved up so that the last is the top byte, the bytes
+    // from the end on shifted out: they read as eight digits with zeros
+    // before them, which pairs, then fours, then the eight combine. Shifted
+    // in two halves, as a shift by all 64 bits (no digits at all) is no shift.
+    const unsigned half = 32 - 4 * end;
+    std::uint64_t v = ((word & 0x0F0F0F0F0F0F0F0Full & ~((non_digit >> 7) * 0x0F)) << half) << half;
+    v = v * 10 + (v >> 8);
+    v = ((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
+         ((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >>
+        32;
+    const auto value = static_cast<std::uint32_t>(v);
+    number = static_cast<std::int16_t>(static_cast<std::uint16_t>((minus ? 0u - value : value) & 0xFFFFu));
+    at += end;
+    return true;
+}
+
 // A 'd' field read straight off the line with the rules above (blanks
 // dropped, the first kFieldRoom other characters kept, an optional sign and
 // the digits up to the first non-digit of those), no text collected.
@@ -54,6 +117,10 @@ std::int16_t scan_number(std::string_view line, std::size_t& position) {
     // spaces, then a sign and digits that the field's end follows at once.
     // What it yields is what the rules below yield; any other field takes
     // them.
+    if constexpr (kWordAtATime) {
+        std::int16_t number;
+        if (number_in_word(line, position, number)) return number;
+    }
     std::size_t at = position;
     while (at < line.size() && line[at] == ' ') ++at;
     const std::size_t start = at;
@@ -96,12 +163,11 @@ std::int16_t scan_number(std::string_view line, std::size_t& position) {
 }  // namespace
 
 bool scan_data_string(std::string_view line, std::string_view letters, std::vector<ScannedField>& fields) {
-    // The text ends at a NUL, as a C string does.
-    line = line.substr(0, line.find('\0'));
     fields.resize(letters.size());
     std::size_t position = 0;
     for (std::size_t i = 0; i < letters.size(); ++i) {
-        if (position >= line.size()) return false;
+        // The text ends at a NUL, as a C string does.
+        if (position >= line.size() || line[position] == '\0') return false;
         if (letters[i] == 'd') {
             fields[i].number = scan_number(line, position);
         } else {
@@ -114,7 +180,8 @@ bool scan_data_string(std::string_view line, std::string_view letters, std::vect
             }
             fields[i].text.assign(collected, length);
         }
-        if (position < line.size()) ++position;  // over the ',' or control character
+        // Over the ',' or control character; a NUL stays, to end the text.
+        if (position < line.size() && line[position] != '\0') ++position;
     }
     return true;
 }
