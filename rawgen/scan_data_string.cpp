@@ -57,48 +57,40 @@ constexpr bool kWordAtATime = std::endian::native == std::endian::little;
 constexpr std::uint64_t kOnes = 0x0101010101010101ull;
 constexpr std::uint64_t kHighs = 0x8080808080808080ull;
 
-// The high bit of every byte other than a space. Exact: the low seven bits
-// are summed apart from the high one, so no sum carries into the next byte.
-std::uint64_t non_spaces(std::uint64_t word) {
-    const std::uint64_t x = word ^ (kOnes * ' ');
-    return (((x & ~kHighs) + ~kHighs) | x) & kHighs;
-}
-
-// The high bit of every byte that is no digit: below '0', above '9', or of
-// 128 and above (exact likewise).
-std::uint64_t non_digits(std::uint64_t word) {
-    const std::uint64_t low = word & ~kHighs;
-    const std::uint64_t from_0 = low + kOnes * (0x80 - '0');
-    const std::uint64_t past_9 = low + kOnes * (0x80 - '9' - 1);
-    return (~from_0 | past_9 | word) & kHighs;
+std::uint64_t word_at(std::string_view line, std::size_t at) {
+    std::uint64_t word;
+    std::memcpy(&word, line.data() + at, sizeof word);
+    return word;
 }
 
 // The field in the eight bytes at `at` when they hold all of it in the usual
-// form: spaces, an optional sign, digits (fewer than eight), then a byte that
-// ends the field. Its number, with `at` moved to that byte; false, with `at`
-// left, for any other field.
+// form: spaces, an optional sign, digits, then a byte that ends the field.
+// Its number, with `at` moved to that byte; false, with `at` left, for any
+// other field.
 bool number_in_word(std::string_view line, std::size_t& at, std::int16_t& number) {
     if (at + 8 > line.size()) return false;
-    std::uint64_t word;
-    std::memcpy(&word, line.data() + at, sizeof word);
-    const std::uint64_t non_space = non_spaces(word);
-    if (non_space == 0) return false;
-    const char lead = line[at + static_cast<std::size_t>(std::countr_zero(non_space) / 8)];
-    const bool minus = lead == '-';
-    const unsigned sign = (minus || lead == '+') ? 1 : 0;
-    // The first byte after the spaces and the sign that is no digit.
-    const std::uint64_t non_digit = non_digits(word);
-    const std::uint64_t past = non_digit & (0 - ((non_space & (0 - non_space)) << sign));
-    if (past == 0) return false;
-    const auto end = static_cast<unsigned>(std::countr_zero(past) / 8);
-    if (kind_of(line[at + end]) != ByteKind::end) return false;
-    // The digits' values (their low four bits; a space's are 0, the sign's
-    // are cleared), moved up so that the last is the top byte, the bytes
-    // from the end on shifted out: they read as eight digits with zeros
-    // before them, which pairs, then fours, then the eight combine. Shifted
-    // in two halves, as a shift by all 64 bits (no digits at all) is no shift.
-    const unsigned half = 32 - 4 * end;
-    std::uint64_t v = ((word & 0x0F0F0F0F0F0F0F0Full & ~((non_digit >> 7) * 0x0F)) << half) << half;
+    const std::uint64_t word = word_at(line, at);
+    // The first byte that is no space is the lowest that differs from one.
+    const std::uint64_t from_spaces = word ^ (kOnes * ' ');
+    if (from_spaces == 0) return false;
+    const auto lead = static_cast<unsigned>(std::countr_zero(from_spaces) / 8);
+    const std::uint64_t field = word >> (8 * lead);  // the bytes from it on, then zeros
+    const auto first = static_cast<char>(field);
+    const bool minus = first == '-';
+    const unsigned sign = (minus || first == '+') ? 1 : 0;
+    // Each byte less '0' (by its bits): a digit's byte is its value, any
+    // other byte (the zeros shifted in among them) over 9.
+    const std::uint64_t digits = (field >> (8 * sign)) ^ (kOnes * '0');
+    const std::uint64_t over_9 = (((digits & ~kHighs) + kOnes * (0x80 - 10)) | digits) & kHighs;
+    const auto count = static_cast<unsigned>(std::countr_zero(over_9) / 8);
+    const unsigned end = lead + sign + count;
+    if (end >= 8 || kind_of(line[at + end]) != ByteKind::end) return false;
+    // The digits moved up so that the last is the top byte (the bytes after
+    // them shifted out) read as eight digits with zeros before them, which
+    // pairs, then fours, then the eight combine. Shifted in two halves, as a
+    // shift by all 64 bits (no digits at all) is no shift.
+    const unsigned half = 32 - 4 * count;
+    std::uint64_t v = (digits << half) << half;
     v = v * 10 + (v >> 8);
     v = ((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
          ((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >>
@@ -160,26 +152,30 @@ std::int16_t scan_number(std::string_view line, std::size_t& position) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFFu));
 }
 
+// Any other field, its kept characters collected into `text`.
+void scan_text(std::string_view line, std::size_t& position, std::string& text) {
+    char collected[kFieldRoom];
+    std::size_t length = 0;
+    for (; position < line.size(); ++position) {
+        const ByteKind kind = kind_of(line[position]);
+        if (kind == ByteKind::end) break;
+        if (kind == ByteKind::kept && length < kFieldRoom) collected[length++] = line[position];
+    }
+    text.assign(collected, length);
+}
+
 }  // namespace
 
 bool scan_data_string(std::string_view line, std::string_view letters, std::vector<ScannedField>& fields) {
     fields.resize(letters.size());
+    ScannedField* field = fields.data();
     std::size_t position = 0;
-    for (std::size_t i = 0; i < letters.size(); ++i) {
+    for (const char letter : letters) {
         // The text ends at a NUL, as a C string does.
         if (position >= line.size() || line[position] == '\0') return false;
-        if (letters[i] == 'd') {
-            fields[i].number = scan_number(line, position);
-        } else {
-            char collected[kFieldRoom];
-            std::size_t length = 0;
-            for (; position < line.size(); ++position) {
-                const ByteKind kind = kind_of(line[position]);
-                if (kind == ByteKind::end) break;
-                if (kind == ByteKind::kept && length < kFieldRoom) collected[length++] = line[position];
-            }
-            fields[i].text.assign(collected, length);
-        }
+        if (letter == 'd') field->number = scan_number(line, position);
+        else scan_text(line, position, field->text);
+        ++field;
         // Over the ',' or control character; a NUL stays, to end the text.
         if (position < line.size() && line[position] != '\0') ++position;
     }
