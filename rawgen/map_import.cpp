@@ -30,9 +30,12 @@ constexpr std::array<const char*, kMapSlots> kSectionMessages = {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // Only spaces, tabs and line ends (or nothing, when a NUL cut the line).
+// Looked at from the end, where a record line shows a character other than
+// those after its line end: so it takes one to three looks, not a walk over
+// its leading spaces.
 bool is_blank_line(std::string_view line) {
-    for (const char c : line)
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+    for (auto c = line.rbegin(); c != line.rend(); ++c)
+        if (*c != ' ' && *c != '\t' && *c != '\r' && *c != '\n') return false;
     return true;
 }
 
