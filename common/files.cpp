@@ -169,6 +169,25 @@ bool InputFile::read_line(std::size_t max_chars, std::string& line) {
     return true;
 }
 
+bool InputFile::read_line(std::size_t max_chars, std::string_view& line, std::string& spill) {
+    if (max_chars == 0 || (next_ == filled_ && !refill())) return false;
+    const auto* start = reinterpret_cast<const char*>(buffer_.get() + next_);
+    const std::size_t available = std::min(filled_ - next_, max_chars);
+    const void* line_feed = std::memchr(start, '\n', available);
+    if (!line_feed && available < max_chars) {
+        // The line goes on past the buffer's end (or the file ends first).
+        if (!read_line(max_chars, spill)) return false;
+        line = spill;
+        return true;
+    }
+    const std::size_t take =
+        line_feed ? static_cast<std::size_t>(static_cast<const char*>(line_feed) - start) + 1 : available;
+    next_ += take;
+    const void* nul = std::memchr(start, '\0', take);
+    line = std::string_view(start, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - start) : take);
+    return true;
+}
+
 bool InputFile::seek(std::int64_t offset) {
     if (offset < 0) {
         at_end_ = true;

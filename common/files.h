@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "common/failure.h"
 
@@ -80,6 +81,10 @@ public:
     // call), the text cut at its first NUL byte. False at the end of the
     // file. The string's room is reused from call to call.
     bool read_line(std::size_t max_chars, std::string& line);
+    // The same line as a view: of the block buffer where it holds the whole
+    // line (valid until the next read or seek), else of `spill`, into which
+    // it is copied. Saves the copy of each line for a reader of many.
+    bool read_line(std::size_t max_chars, std::string_view& line, std::string& spill);
 
     // Positions at an offset from the start; false for a negative offset.
     // Reading past the end delivers nothing.

@@ -20,13 +20,25 @@ constexpr bool rows_agree() {
 }
 static_assert(rows_agree(), "each row's slot is its place and its letters fill its record");
 
-bool is_visible(unsigned char c) { return c >= 33 && c <= 127; }
+constexpr bool is_visible(unsigned char c) { return c >= 33 && c <= 127; }
 
-int hex_value(unsigned char c) {
+constexpr int hex_value(unsigned char c) {
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return c - '0';
 }
+
+// Each character's hex value (its low eight bits, all that a byte keeps),
+// looked up so that mixed digits and letters cost no mispredicted branch.
+struct HexValues {
+    std::uint8_t value[256];
+};
+constexpr HexValues make_hex_values() {
+    HexValues values{};
+    for (int c = 0; c < 256; ++c) values.value[c] = static_cast<std::uint8_t>(hex_value(static_cast<unsigned char>(c)));
+    return values;
+}
+constexpr HexValues kHexValues = make_hex_values();
 
 }  // namespace
 
@@ -106,17 +118,14 @@ std::vector<std::uint8_t> hex_line_bytes(std::string_view line) {
 }
 
 void hex_line_bytes(std::string_view line, std::vector<std::uint8_t>& bytes) {
-    bytes.clear();
-    line = line.substr(0, line.find('\0'));
-    if (line.empty() || !is_visible(static_cast<unsigned char>(line[0]))) return;
-    std::size_t i = 0;
-    while (i + 1 < line.size() && is_visible(static_cast<unsigned char>(line[i])) &&
-           is_visible(static_cast<unsigned char>(line[i + 1]))) {
-        const int value = hex_value(static_cast<unsigned char>(line[i])) * 16 +
-                          hex_value(static_cast<unsigned char>(line[i + 1]));
-        bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
-        i += 2;
-    }
+    // The pairs of the visible characters the line begins with (a NUL, as
+    // any control character, ends them, so the line ends at a NUL too).
+    std::size_t visible = 0;
+    while (visible < line.size() && is_visible(static_cast<unsigned char>(line[visible]))) ++visible;
+    bytes.resize(visible / 2);
+    const auto* digits = reinterpret_cast<const unsigned char*>(line.data());
+    for (std::size_t k = 0; k < bytes.size(); ++k)
+        bytes[k] = static_cast<std::uint8_t>(kHexValues.value[digits[2 * k]] * 16 + kHexValues.value[digits[2 * k + 1]]);
 }
 
 void MapSectionTable::encode(std::uint8_t* bytes) const {

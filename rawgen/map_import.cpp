@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/failure.h"
 #include "common/little_endian.h"
@@ -29,13 +30,16 @@ constexpr std::array<const char*, kMapSlots> kSectionMessages = {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // Only spaces, tabs and line ends (or nothing, when a NUL cut the line).
+// Looked at from the end, where a record line shows a character other than
+// those after its line end: so it takes one to three looks, not a walk over
+// its leading spaces.
 bool is_blank_line(std::string_view line) {
-    for (const char c : line)
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+    for (auto c = line.rbegin(); c != line.rend(); ++c)
+        if (*c != ' ' && *c != '\t' && *c != '\r' && *c != '\n') return false;
     return true;
 }
 
-// Reads the text through Lines (an InputFile, or MapText in memory), writes
+// Reads the text through Lines (FileLines, or MapText in memory), writes
 // through Out (an OutputFile, or MapBytes in memory) and prints through
 // Messages (the Console, or MapMessages that keep the lines for later).
 template <typename Lines, typename Out, typename Messages>
@@ -78,7 +82,7 @@ private:
         const std::int64_t start = lines_.position();
         if (!lines_.read_line(kLineChars, current_)) return false;
         const std::int64_t consumed = lines_.position() - start;
-        if (start == 0 && current_.starts_with(kByteOrderMark)) current_.erase(0, kByteOrderMark.size());
+        if (start == 0 && current_.starts_with(kByteOrderMark)) current_.remove_prefix(kByteOrderMark.size());
         line_ended_ = consumed < static_cast<std::int64_t>(kLineChars) || ends_in_line_feed(consumed);
         return true;
     }
@@ -147,7 +151,7 @@ private:
     }
 
     bool refuse_line() {
-        std::string shown = current_;
+        std::string shown(current_);
         while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r')) shown.pop_back();
         console_.print("Map file %s holds a line that is no section header: %s\n", name_.found.c_str(),
                        shown.c_str());
@@ -158,7 +162,7 @@ private:
     Lines& lines_;
     Out& out_;
     Messages& console_;
-    std::string current_;
+    std::string_view current_;  // of the text the Lines hold, up to the next read
     long line_number_ = 0;     // of the current line, from 1
     bool line_ended_ = true;   // the piece read last ended its line
     std::vector<ScannedField> fields_;  // the scanner's results, kept from line to line
@@ -167,23 +171,39 @@ private:
     MapSectionTable table_;
 };
 
-// A map text held in memory, read line by line as InputFile reads it.
+// An open map text file read line by line, each line a view of the file's
+// buffer (or of a copy of a line that crosses the buffer's end).
+class FileLines {
+public:
+    explicit FileLines(InputFile& file) : file_(file) {}
+
+    bool read_line(std::size_t max_chars, std::string_view& line) { return file_.read_line(max_chars, line, spill_); }
+    std::int64_t position() const { return file_.position(); }
+    long read_at(std::uint8_t* into, std::size_t count, std::int64_t offset) {
+        return file_.read_at(into, count, offset);
+    }
+
+private:
+    InputFile& file_;
+    std::string spill_;
+};
+
+// A map text held in memory, read line by line as InputFile reads it, each
+// line a view of the text.
 class MapText {
 public:
     explicit MapText(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
 
-    bool read_line(std::size_t max_chars, std::string& line) {
-        line.clear();
+    bool read_line(std::size_t max_chars, std::string_view& line) {
         if (next_ >= bytes_.size()) return false;
-        const std::uint8_t* start = bytes_.data() + next_;
+        const auto* start = reinterpret_cast<const char*>(bytes_.data() + next_);
         const std::size_t available = std::min(bytes_.size() - next_, max_chars);
         const void* line_feed = std::memchr(start, '\n', available);
         const std::size_t take =
-            line_feed ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(line_feed) - start) + 1 : available;
-        line.assign(reinterpret_cast<const char*>(start), take);
+            line_feed ? static_cast<std::size_t>(static_cast<const char*>(line_feed) - start) + 1 : available;
         next_ += take;
-        const std::size_t nul = line.find('\0');
-        if (nul != std::string::npos) line.resize(nul);
+        const void* nul = std::memchr(start, '\0', take);
+        line = std::string_view(start, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - start) : take);
         return true;
     }
     std::int64_t position() const { return static_cast<std::int64_t>(next_); }
@@ -269,7 +289,8 @@ PreparedMap prepare_map(const ConvertibleName& name, std::shared_ptr<InputFile> 
     // Reserved, not touched: only the bytes written take memory.
     map.data.reserve(static_cast<std::size_t>(std::min<std::int64_t>(text->size() / 2, data_limit)));
     try {
-        run_prepared(name, *text, data_limit, map);
+        FileLines lines(*text);
+        run_prepared(name, lines, data_limit, map);
     } catch (const DataLimitPassed&) {
         PreparedMap abandoned;
         abandoned.abandoned_text = std::move(text);
@@ -283,7 +304,8 @@ namespace {
 // The conversion straight from the open text into the raw entry file,
 // committed when the text was whole.
 bool convert_into(const ConvertibleName& name, InputFile& text, ReplacingFile& output, Console& console) {
-    MapConversion conversion(name, text, output.out(), console);
+    FileLines lines(text);
+    MapConversion conversion(name, lines, output.out(), console);
     if (!conversion.run()) return false;
     output.commit();
     return true;

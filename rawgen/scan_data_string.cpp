@@ -1,6 +1,9 @@
 // The field rules of the data string scanner.
 #include "rawgen/scan_data_string.h"
 
+#include <bit>
+#include <cstring>
+
 #include "common/failure.h"
 
 namespace wad::rawgen {
@@ -46,6 +49,58 @@ std::optional<std::vector<ScannedField>> scan_data_string(std::string_view line,
 
 namespace {
 
+// The usual number field, as the text map and picture header files hold it
+// ("   -32,"), is read eight bytes at a time on a little-endian machine (the
+// first byte lowest): with a few word operations and no branch that depends
+// on the digits, where byte loops mispredict at the end of every run.
+constexpr bool kWordAtATime = std::endian::native == std::endian::little;
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+
+std::uint64_t word_at(std::string_view line, std::size_t at) {
+    std::uint64_t word;
+    std::memcpy(&word, line.data() + at, sizeof word);
+    return word;
+}
+
+// The field in the eight bytes at `at` when they hold all of it in the usual
+// form: spaces, an optional sign, digits, then a byte that ends the field.
+// Its number, with `at` moved to that byte; false, with `at` left, for any
+// other field.
+bool number_in_word(std::string_view line, std::size_t& at, std::int16_t& number) {
+    if (at + 8 > line.size()) return false;
+    const std::uint64_t word = word_at(line, at);
+    // The first byte that is no space is the lowest that differs from one.
+    const std::uint64_t from_spaces = word ^ (kOnes * ' ');
+    if (from_spaces == 0) return false;
+    const auto lead = static_cast<unsigned>(std::countr_zero(from_spaces) / 8);
+    const std::uint64_t field = word >> (8 * lead);  // the bytes from it on, then zeros
+    const auto first = static_cast<char>(field);
+    const bool minus = first == '-';
+    const unsigned sign = (minus || first == '+') ? 1 : 0;
+    // Each byte less '0' (by its bits): a digit's byte is its value, any
+    // other byte (the zeros shifted in among them) over 9.
+    const std::uint64_t digits = (field >> (8 * sign)) ^ (kOnes * '0');
+    const std::uint64_t over_9 = (((digits & ~kHighs) + kOnes * (0x80 - 10)) | digits) & kHighs;
+    const auto count = static_cast<unsigned>(std::countr_zero(over_9) / 8);
+    const unsigned end = lead + sign + count;
+    if (end >= 8 || kind_of(line[at + end]) != ByteKind::end) return false;
+    // The digits moved up so that the last is the top byte (the bytes after
+    // them shifted out) read as eight digits with zeros before them, which
+    // pairs, then fours, then the eight combine. Shifted in two halves, as a
+    // shift by all 64 bits (no digits at all) is no shift.
+    const unsigned half = 32 - 4 * count;
+    std::uint64_t v = (digits << half) << half;
+    v = v * 10 + (v >> 8);
+    v = ((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
+         ((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >>
+        32;
+    const auto value = static_cast<std::uint32_t>(v);
+    number = static_cast<std::int16_t>(static_cast<std::uint16_t>((minus ? 0u - value : value) & 0xFFFFu));
+    at += end;
+    return true;
+}
+
 // A 'd' field read straight off the line with the rules above (blanks
 // dropped, the first kFieldRoom other characters kept, an optional sign and
 // the digits up to the first non-digit of those), no text collected.
@@ -54,6 +109,10 @@ std::int16_t scan_number(std::string_view line, std::size_t& position) {
     // spaces, then a sign and digits that the field's end follows at once.
     // What it yields is what the rules below yield; any other field takes
     // them.
+    if constexpr (kWordAtATime) {
+        std::int16_t number;
+        if (number_in_word(line, position, number)) return number;
+    }
     std::size_t at = position;
     while (at < line.size() && line[at] == ' ') ++at;
     const std::size_t start = at;
@@ -93,28 +152,32 @@ std::int16_t scan_number(std::string_view line, std::size_t& position) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFFu));
 }
 
+// Any other field, its kept characters collected into `text`.
+void scan_text(std::string_view line, std::size_t& position, std::string& text) {
+    char collected[kFieldRoom];
+    std::size_t length = 0;
+    for (; position < line.size(); ++position) {
+        const ByteKind kind = kind_of(line[position]);
+        if (kind == ByteKind::end) break;
+        if (kind == ByteKind::kept && length < kFieldRoom) collected[length++] = line[position];
+    }
+    text.assign(collected, length);
+}
+
 }  // namespace
 
 bool scan_data_string(std::string_view line, std::string_view letters, std::vector<ScannedField>& fields) {
-    // The text ends at a NUL, as a C string does.
-    line = line.substr(0, line.find('\0'));
     fields.resize(letters.size());
+    ScannedField* field = fields.data();
     std::size_t position = 0;
-    for (std::size_t i = 0; i < letters.size(); ++i) {
-        if (position >= line.size()) return false;
-        if (letters[i] == 'd') {
-            fields[i].number = scan_number(line, position);
-        } else {
-            char collected[kFieldRoom];
-            std::size_t length = 0;
-            for (; position < line.size(); ++position) {
-                const ByteKind kind = kind_of(line[position]);
-                if (kind == ByteKind::end) break;
-                if (kind == ByteKind::kept && length < kFieldRoom) collected[length++] = line[position];
-            }
-            fields[i].text.assign(collected, length);
-        }
-        if (position < line.size()) ++position;  // over the ',' or control character
+    for (const char letter : letters) {
+        // The text ends at a NUL, as a C string does.
+        if (position >= line.size() || line[position] == '\0') return false;
+        if (letter == 'd') field->number = scan_number(line, position);
+        else scan_text(line, position, field->text);
+        ++field;
+        // Over the ',' or control character; a NUL stays, to end the text.
+        if (position < line.size() && line[position] != '\0') ++position;
     }
     return true;
 }

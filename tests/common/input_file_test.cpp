@@ -103,4 +103,35 @@ TEST(InputFile, ReadsLinesOfBoundedLength) {
     EXPECT_FALSE(file->read_line(7, line));
 }
 
+// Lines read as views are the lines read as strings, at the same positions:
+// lines cut at a NUL, longer than the limit, across the 64 KB block
+// buffer's edges and at the end of a file without a final line feed.
+TEST(InputFile, ReadsLineViewsAsItReadsLines) {
+    ScratchDir dir;
+    std::string bytes;
+    for (int i = 0; bytes.size() < 200000; ++i) {
+        bytes += std::string(static_cast<std::size_t>(i * 37 % 700), static_cast<char>('A' + i % 26));
+        if (i % 5 == 0) bytes += std::string("x\0y", 3);
+        bytes += i % 3 == 0 ? "\r\n" : "\n";
+    }
+    bytes += "last";
+    dir.write("f", bytes);
+    for (const std::size_t max_chars : {7u, 499u, 100000u}) {
+        auto as_strings = InputFile::open(dir / "f");
+        auto as_views = InputFile::open(dir / "f");
+        ASSERT_TRUE(as_strings && as_views);
+        std::string line, spill;
+        std::string_view view;
+        std::size_t count = 0;
+        while (as_strings->read_line(max_chars, line)) {
+            ASSERT_TRUE(as_views->read_line(max_chars, view, spill)) << count;
+            ASSERT_EQ(view, line) << max_chars << " " << count;
+            ASSERT_EQ(as_views->position(), as_strings->position()) << count;
+            ++count;
+        }
+        EXPECT_FALSE(as_views->read_line(max_chars, view, spill));
+        EXPECT_GT(count, 500u);
+    }
+}
+
 }  // namespace

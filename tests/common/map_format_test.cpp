@@ -77,6 +77,10 @@ TEST(MapFormat, HexLinesBothWays) {
     EXPECT_EQ(hex_line_bytes(" 0102\r\n"), Bytes{});           // leading space: skipped
     EXPECT_EQ(hex_line_bytes("\r\n"), Bytes{});
     EXPECT_EQ(hex_line_bytes("\x80" "01"), Bytes{});
+    EXPECT_EQ(hex_line_bytes(std::string("0102\0" "0304", 9)), (Bytes{1, 2}));  // the line ends at a NUL
+    // Other characters count their code less that of '0', kept to 8 bits:
+    // 'G' 23, '~' 78, '!' -15.
+    EXPECT_EQ(hex_line_bytes("G0~~!!0!\r\n"), (Bytes{0x70, 0x2E, 0x01, 0xF1}));
 }
 
 TEST(MapSectionTable, EncodedDecodedAndCheckedAgainstTheFileSize) {

@@ -48,6 +48,29 @@ TEST(ScanDataString, NumberFields) {
     for (const Case& c : cases) EXPECT_EQ(numbers(c.line, c.letters), c.expected) << c.line;
 }
 
+// Numbers are read eight bytes at a time where a word holds the whole field;
+// each field here ends at, or just past, the end of such a word, or is
+// interrupted inside one.
+TEST(ScanDataString, NumberFieldsAtTheEdgesOfAWord) {
+    struct Case {
+        std::string line, letters;
+        std::vector<int> expected;
+    };
+    using namespace std::string_literals;
+    const Case cases[] = {
+        {"1234567,12345678,-1234567", "ddd", {-10617, 24910, 10617}},  // 7 digits, 8, a sign and 7
+        {"      -7,       7,        ,3", "dddd", {-7, 7, 0, 3}},        // the digit is a word's last byte
+        {" 9999999,  1 2   ,  +-5  ,1", "dddd", {-27009, 12, 0, 1}},    // blanks and signs inside
+        {"   12\x80" "34,  1/2,  1:2,  1\xb1,0", "ddddd", {12, 34, 1, 1, 1}},  // '/' and ':' are no digits
+        {"   12\x1f" "3,   12\x1e" "5,\t  12,xx", "dddd", {12, 12, 5, 12}},  // 31 is kept, 30 ends
+        {"  12\0  5,6"s, "d", {12}},                                      // a NUL ends the line
+        {"  -12345\r\n", "dd", {-12345, 0}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(numbers(c.line, c.letters), c.expected) << c.line;
+    const std::string cut[] = {"  12\0  5,6"s, "1,\0" "2"s, "\0" "1"s, "     1\n"};
+    for (const std::string& line : cut) EXPECT_FALSE(scan_data_string(line, "dd")) << line;
+}
+
 TEST(ScanDataString, TextFields) {
     EXPECT_EQ(texts("a b ,STARTAN3,-       \r\n", "sss"), (std::vector<std::string>{"ab", "STARTAN3", "-"}));
     // Code 31 is taken into a field; codes below it end one.
