@@ -42,6 +42,10 @@ bool is_blank_line(std::string_view line) {
 // Reads the text through Lines (FileLines, or MapText in memory), writes
 // through Out (an OutputFile, or MapBytes in memory) and prints through
 // Messages (the Console, or MapMessages that keep the lines for later).
+// Records are gathered and written a few kilobytes at a time, not one call
+// each; what is gathered is written before anything is printed or thrown
+// and before the table, so every message and failure comes where it came
+// when each record was written at once.
 template <typename Lines, typename Out, typename Messages>
 class MapConversion {
 public:
@@ -68,6 +72,7 @@ public:
         }
         std::array<std::uint8_t, MapSectionTable::kSize> table{};
         table_.encode(table.data());
+        write_gathered();
         out_.seek(0);
         out_.write(table.data(), table.size());
         return true;
@@ -109,13 +114,15 @@ private:
         }
         table_.positions[section.slot] = position;
         table_.lengths[section.slot] = count;
-        console_.print(kSectionMessages[section.slot], static_cast<long>(count));
+        say(kSectionMessages[section.slot], static_cast<long>(count));
         return true;
     }
 
     std::uint32_t write_record(const MapSectionFormat& section) {
-        if (!scan_data_string(current_, section.letters, fields_))
+        if (!scan_data_string(current_, section.letters, fields_)) {
+            write_gathered();
             throw Failure(scanning_error_message(name_.found, line_number_, current_));
+        }
         // The largest record (NODES) is 28 bytes.
         std::uint8_t record[32];
         std::size_t size = 0;
@@ -140,21 +147,33 @@ private:
     }
 
     std::uint32_t emit(const void* data, std::size_t size) {
-        out_.write(data, size);
+        if (gathered_ + size > gathering_.size()) write_gathered();
+        std::memcpy(gathering_.data() + gathered_, data, size);
+        gathered_ += size;
         length_ += static_cast<std::uint32_t>(size);
         return static_cast<std::uint32_t>(size);
     }
 
+    void write_gathered() {
+        out_.write(gathering_.data(), gathered_);
+        gathered_ = 0;
+    }
+
+    template <typename... Args>
+    void say(const char* format, Args... args) {
+        write_gathered();
+        console_.print(format, args...);
+    }
+
     bool ends_early() {
-        console_.print("Map file %s ends before [END].\n", name_.found.c_str());
+        say("Map file %s ends before [END].\n", name_.found.c_str());
         return false;
     }
 
     bool refuse_line() {
         std::string shown(current_);
         while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r')) shown.pop_back();
-        console_.print("Map file %s holds a line that is no section header: %s\n", name_.found.c_str(),
-                       shown.c_str());
+        say("Map file %s holds a line that is no section header: %s\n", name_.found.c_str(), shown.c_str());
         return false;
     }
 
@@ -167,6 +186,10 @@ private:
     bool line_ended_ = true;   // the piece read last ended its line
     std::vector<ScannedField> fields_;  // the scanner's results, kept from line to line
     std::vector<std::uint8_t> hex_bytes_;  // a hex line's bytes, kept likewise
+    // Records and hex lines' bytes not yet written (a hex line has at most
+    // 250 bytes, so one always fits).
+    std::array<std::uint8_t, 4096> gathering_;
+    std::size_t gathered_ = 0;
     std::uint32_t length_ = 0;
     MapSectionTable table_;
 };

@@ -63,13 +63,15 @@ std::uint64_t word_at(std::string_view line, std::size_t at) {
     return word;
 }
 
-// The field in the eight bytes at `at` when they hold all of it in the usual
+// The field at `at` when the eight bytes there hold all of it in the usual
 // form: spaces, an optional sign, digits, then a byte that ends the field.
-// Its number, with `at` moved to that byte; false, with `at` left, for any
-// other field.
+// Its number, with `at` moved past that byte (to the line's end when it is a
+// NUL, which ends the text); false, with `at` left, for any other field and
+// where the text has ended.
 bool number_in_word(std::string_view line, std::size_t& at, std::int16_t& number) {
     if (at + 8 > line.size()) return false;
     const std::uint64_t word = word_at(line, at);
+    if ((word & 0xFF) == 0) return false;
     // The first byte that is no space is the lowest that differs from one.
     const std::uint64_t from_spaces = word ^ (kOnes * ' ');
     if (from_spaces == 0) return false;
@@ -84,7 +86,9 @@ bool number_in_word(std::string_view line, std::size_t& at, std::int16_t& number
     const std::uint64_t over_9 = (((digits & ~kHighs) + kOnes * (0x80 - 10)) | digits) & kHighs;
     const auto count = static_cast<unsigned>(std::countr_zero(over_9) / 8);
     const unsigned end = lead + sign + count;
-    if (end >= 8 || kind_of(line[at + end]) != ByteKind::end) return false;
+    if (end >= 8) return false;
+    const char last = line[at + end];
+    if (kind_of(last) != ByteKind::end) return false;
     // The digits moved up so that the last is the top byte (the bytes after
     // them shifted out) read as eight digits with zeros before them, which
     // pairs, then fours, then the eight combine. Shifted in two halves, as a
@@ -97,7 +101,12 @@ bool number_in_word(std::string_view line, std::size_t& at, std::int16_t& number
         32;
     const auto value = static_cast<std::uint32_t>(v);
     number = static_cast<std::int16_t>(static_cast<std::uint16_t>((minus ? 0u - value : value) & 0xFFFFu));
-    at += end;
+    // Not made to depend on that byte, so the next field's bytes are loaded
+    // before this one is done.
+    if (last == '\0') [[unlikely]]
+        at = line.size();
+    else
+        at += end + 1;
     return true;
 }
 
@@ -105,14 +114,10 @@ bool number_in_word(std::string_view line, std::size_t& at, std::int16_t& number
 // dropped, the first kFieldRoom other characters kept, an optional sign and
 // the digits up to the first non-digit of those), no text collected.
 std::int16_t scan_number(std::string_view line, std::size_t& position) {
-    // The usual field, as the text map and picture header files hold it:
+    // The usual field near the line's end, where no eight bytes are left:
     // spaces, then a sign and digits that the field's end follows at once.
     // What it yields is what the rules below yield; any other field takes
     // them.
-    if constexpr (kWordAtATime) {
-        std::int16_t number;
-        if (number_in_word(line, position, number)) return number;
-    }
     std::size_t at = position;
     while (at < line.size() && line[at] == ' ') ++at;
     const std::size_t start = at;
@@ -171,6 +176,12 @@ bool scan_data_string(std::string_view line, std::string_view letters, std::vect
     ScannedField* field = fields.data();
     std::size_t position = 0;
     for (const char letter : letters) {
+        if constexpr (kWordAtATime) {
+            if (letter == 'd' && number_in_word(line, position, field->number)) {
+                ++field;
+                continue;
+            }
+        }
         // The text ends at a NUL, as a C string does.
         if (position >= line.size() || line[position] == '\0') return false;
         if (letter == 'd') field->number = scan_number(line, position);
