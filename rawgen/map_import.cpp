@@ -123,8 +123,8 @@ private:
             write_gathered();
             throw Failure(scanning_error_message(name_.found, line_number_, current_));
         }
-        // The largest record (NODES) is 28 bytes.
-        std::uint8_t record[32];
+        // Made where it is gathered; the largest record (NODES) is 28 bytes.
+        std::uint8_t* record = room_for(32);
         std::size_t size = 0;
         for (std::size_t i = 0; i < fields_.size(); ++i) {
             const char letter = section.letters[i];
@@ -138,17 +138,23 @@ private:
             }
             size += map_field_size(letter);
         }
-        return emit(record, size);
+        return gather(size);
     }
 
     std::uint32_t write_hex_line() {
         hex_line_bytes(current_, hex_bytes_);
-        return emit(hex_bytes_.data(), hex_bytes_.size());
+        if (!hex_bytes_.empty()) std::memcpy(room_for(hex_bytes_.size()), hex_bytes_.data(), hex_bytes_.size());
+        return gather(hex_bytes_.size());
     }
 
-    std::uint32_t emit(const void* data, std::size_t size) {
+    // Where the next `size` bytes are made, after what is gathered.
+    std::uint8_t* room_for(std::size_t size) {
         if (gathered_ + size > gathering_.size()) write_gathered();
-        std::memcpy(gathering_.data() + gathered_, data, size);
+        return gathering_.data() + gathered_;
+    }
+
+    // The `size` bytes made there join what is gathered.
+    std::uint32_t gather(std::size_t size) {
         gathered_ += size;
         length_ += static_cast<std::uint32_t>(size);
         return static_cast<std::uint32_t>(size);
