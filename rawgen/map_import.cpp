@@ -85,7 +85,7 @@ private:
     bool advance() {
         if (line_ended_) ++line_number_;
         const std::int64_t start = lines_.position();
-        if (!lines_.read_line(kLineChars, current_)) return false;
+        if (!reading([&] { return lines_.read_line(kLineChars, current_); })) return false;
         const std::int64_t consumed = lines_.position() - start;
         if (start == 0 && current_.starts_with(kByteOrderMark)) current_.remove_prefix(kByteOrderMark.size());
         line_ended_ = consumed < static_cast<std::int64_t>(kLineChars) || ends_in_line_feed(consumed);
@@ -97,7 +97,7 @@ private:
     bool ends_in_line_feed(std::int64_t consumed) {
         if (static_cast<std::int64_t>(current_.size()) == consumed) return current_.ends_with('\n');
         std::uint8_t last = 0;
-        return lines_.read_at(&last, 1, lines_.position() - 1) == 1 && last == '\n';
+        return reading([&] { return lines_.read_at(&last, 1, lines_.position() - 1); }) == 1 && last == '\n';
     }
 
     // Reads the section's lines, records or hex lines, up to the next line
@@ -163,6 +163,18 @@ private:
     void write_gathered() {
         out_.write(gathering_.data(), gathered_);
         gathered_ = 0;
+    }
+
+    // A read of the text that fails throws; what is gathered is written
+    // first, so that a write that would have failed before it still does.
+    template <typename Read>
+    auto reading(Read read) {
+        try {
+            return read();
+        } catch (...) {
+            write_gathered();
+            throw;
+        }
     }
 
     template <typename... Args>
