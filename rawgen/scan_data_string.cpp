@@ -1,6 +1,7 @@
 // The field rules of the data string scanner.
 #include "rawgen/scan_data_string.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -157,8 +158,58 @@ std::int16_t scan_number(std::string_view line, std::size_t& position) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFFu));
 }
 
+// The high bit of every byte other than `c`. Exact: the low seven bits are
+// summed apart from the high one, so no sum carries into the next byte.
+std::uint64_t bytes_other_than(std::uint64_t word, char c) {
+    const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
+    return (((x & ~kHighs) + ~kHighs) | x) & kHighs;
+}
+
+// The end of the run of spaces at `at`.
+std::size_t spaces_end(std::string_view line, std::size_t at) {
+    if constexpr (kWordAtATime) {
+        for (; at + 8 <= line.size(); at += 8)
+            if (const std::uint64_t others = word_at(line, at) ^ (kOnes * ' '))
+                return at + static_cast<std::size_t>(std::countr_zero(others) / 8);
+    }
+    while (at < line.size() && line[at] == ' ') ++at;
+    return at;
+}
+
+// The end of the run of bytes at `at` that a text field keeps: the bytes
+// that stop it are the blanks and the bytes that end a field (below 31,
+// which takes in the tab, ',' and 128 and above).
+std::size_t kept_end(std::string_view line, std::size_t at) {
+    if constexpr (kWordAtATime) {
+        for (; at + 8 <= line.size(); at += 8) {
+            const std::uint64_t word = word_at(line, at);
+            const std::uint64_t below_31 = ~((word & ~kHighs) + kOnes * (0x80 - 31));
+            const std::uint64_t stops =
+                (below_31 | word | ~bytes_other_than(word, ' ') | ~bytes_other_than(word, ',')) & kHighs;
+            if (stops) return at + static_cast<std::size_t>(std::countr_zero(stops) / 8);
+        }
+    }
+    while (at < line.size() && kind_of(line[at]) == ByteKind::kept) ++at;
+    return at;
+}
+
+// The usual text field, as the text map files hold it ("  STARTAN3 ,"):
+// spaces, one run of kept characters, spaces, then the field's end, found a
+// run at a time. Its text, taken straight from the line, with `position`
+// moved to the end; false, with `position` left, for any other field.
+bool text_in_runs(std::string_view line, std::size_t& position, std::string& text) {
+    const std::size_t start = spaces_end(line, position);
+    const std::size_t kept = kept_end(line, start);
+    const std::size_t end = spaces_end(line, kept);
+    if (end < line.size() && kind_of(line[end]) != ByteKind::end) return false;
+    text.assign(line.data() + start, std::min(kept - start, kFieldRoom));
+    position = end;
+    return true;
+}
+
 // Any other field, its kept characters collected into `text`.
 void scan_text(std::string_view line, std::size_t& position, std::string& text) {
+    if (text_in_runs(line, position, text)) return;
     char collected[kFieldRoom];
     std::size_t length = 0;
     for (; position < line.size(); ++position) {

@@ -79,6 +79,30 @@ TEST(ScanDataString, TextFields) {
     EXPECT_EQ(texts(std::string(45, 'A') + ",B", "ss"), (std::vector<std::string>{std::string(39, 'A'), "B"}));
 }
 
+// The usual text field (spaces, one run of kept characters, spaces, the end)
+// is taken a run at a time; each field here ends a run at the end of a word,
+// runs past the room, breaks its run with a blank, or meets the line's end.
+TEST(ScanDataString, TextFieldsInRunsAndOtherwise) {
+    struct Case {
+        std::string line, letters;
+        std::vector<std::string> expected;
+    };
+    using namespace std::string_literals;
+    const Case cases[] = {
+        {"ABCDEFGH,12345678   ,        X", "sss", {"ABCDEFGH", "12345678", "X"}},
+        {" " + std::string(45, 'A') + "   ,B", "ss", {std::string(39, 'A'), "B"}},
+        {"  AB\t,A\tB , AB  C,\tAB", "ssss", {"AB", "AB", "ABC", "AB"}},
+        {"  STARTAN3\0,X"s, "s", {"STARTAN3"}},
+        {"  A\x1f" "B  ,\x7f\x80,x", "sss", {"A\x1f" "B", "\x7f", ""}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(texts(c.line, c.letters), c.expected) << c.line;
+    EXPECT_FALSE(scan_data_string("  STARTAN3\0,X"s, "ss"));
+    std::vector<ScannedField> fields;
+    ASSERT_TRUE(scan_data_string("1,  AB", "ds", fields));
+    EXPECT_EQ(fields[0].number, 1);
+    EXPECT_EQ(fields[1].text, "AB");
+}
+
 TEST(ScanDataString, TooFewFieldsIsTheScanningError) {
     const std::string lines[] = {"1,2\n", "1\r\n", "1,2", "", "1,2,\0,4"};
     for (const std::string& line : lines) EXPECT_FALSE(scan_data_string(line, "ddd")) << line;
