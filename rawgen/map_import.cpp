@@ -271,8 +271,13 @@ public:
     void write(const void* data, std::size_t count) {
         if (count == 0) return;
         if (at_ + count > limit_) throw DataLimitPassed{};
-        if (bytes_.size() < at_ + count) bytes_.resize(at_ + count);
-        std::memcpy(bytes_.data() + at_, data, count);
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        if (at_ == bytes_.size()) {
+            bytes_.insert(bytes_.end(), bytes, bytes + count);  // at the end, as all but the table: no zeros first
+        } else {
+            if (bytes_.size() < at_ + count) bytes_.resize(at_ + count);
+            std::memcpy(bytes_.data() + at_, data, count);
+        }
         at_ += count;
     }
     void seek(std::int64_t offset) { at_ = static_cast<std::size_t>(offset); }
