@@ -50,10 +50,12 @@ std::optional<std::vector<ScannedField>> scan_data_string(std::string_view line,
 
 namespace {
 
-// The usual number field, as the text map and picture header files hold it
-// ("   -32,"), is read eight bytes at a time on a little-endian machine (the
-// first byte lowest): with a few word operations and no branch that depends
-// on the digits, where byte loops mispredict at the end of every run.
+// The usual fields, as the text map and picture header files hold them
+// ("   -32," and "  STARTAN3 ,"), are read eight bytes at a time on a
+// little-endian machine (the first byte lowest): with a few word operations
+// and no branch that depends on how long a run of spaces, digits or letters
+// is, where byte loops mispredict at the end of every run. Any other field
+// takes the rules byte by byte.
 constexpr bool kWordAtATime = std::endian::native == std::endian::little;
 constexpr std::uint64_t kOnes = 0x0101010101010101ull;
 constexpr std::uint64_t kHighs = 0x8080808080808080ull;
@@ -115,10 +117,10 @@ bool number_in_word(std::string_view line, std::size_t& at, std::int16_t& number
 // dropped, the first kFieldRoom other characters kept, an optional sign and
 // the digits up to the first non-digit of those), no text collected.
 std::int16_t scan_number(std::string_view line, std::size_t& position) {
-    // The usual field near the line's end, where no eight bytes are left:
-    // spaces, then a sign and digits that the field's end follows at once.
-    // What it yields is what the rules below yield; any other field takes
-    // them.
+    // The usual field where its word could not take it (near the line's
+    // end, or wider than eight bytes): spaces, then a sign and digits that
+    // the field's end follows at once. What it yields is what the rules
+    // below yield; any other field takes them.
     std::size_t at = position;
     while (at < line.size() && line[at] == ' ') ++at;
     const std::size_t start = at;
