@@ -90,7 +90,7 @@ bool number_in_word(std::string_view line, std::size_t& at, std::int16_t& number
     const auto count = static_cast<unsigned>(std::countr_zero(over_9) / 8);
     const unsigned end = lead + sign + count;
     if (end >= 8) return false;
-    const char last = line[at + end];
+    const auto last = static_cast<char>(word >> (8 * end));
     if (kind_of(last) != ByteKind::end) return false;
     // The digits moved up so that the last is the top byte (the bytes after
     // them shifted out) read as eight digits with zeros before them, which
