@@ -119,26 +119,13 @@ private:
     }
 
     std::uint32_t write_record(const MapSectionFormat& section) {
-        if (!scan_data_string(current_, section.letters, fields_)) {
+        // Made where it is gathered; the largest record (NODES) is 28 bytes.
+        const auto size = scan_map_record(current_, section.letters, room_for(32));
+        if (!size) {
             write_gathered();
             throw Failure(scanning_error_message(name_.found, line_number_, current_));
         }
-        // Made where it is gathered; the largest record (NODES) is 28 bytes.
-        std::uint8_t* record = room_for(32);
-        std::size_t size = 0;
-        for (std::size_t i = 0; i < fields_.size(); ++i) {
-            const char letter = section.letters[i];
-            if (letter == 'd') {
-                le::put16(record + size, static_cast<std::uint16_t>(fields_[i].number));
-            } else if (letter == 'a') {
-                le::put16(record + size, attribute_bits(fields_[i].text));
-            } else {
-                const auto name = name_field(fields_[i].text);
-                std::memcpy(record + size, name.data(), name.size());
-            }
-            size += map_field_size(letter);
-        }
-        return gather(size);
+        return gather(*size);
     }
 
     std::uint32_t write_hex_line() {
@@ -202,8 +189,7 @@ private:
     std::string_view current_;  // of the text the Lines hold, up to the next read
     long line_number_ = 0;     // of the current line, from 1
     bool line_ended_ = true;   // the piece read last ended its line
-    std::vector<ScannedField> fields_;  // the scanner's results, kept from line to line
-    std::vector<std::uint8_t> hex_bytes_;  // a hex line's bytes, kept likewise
+    std::vector<std::uint8_t> hex_bytes_;  // a hex line's bytes, kept from line to line
     // Records and hex lines' bytes not yet written (a hex line has at most
     // 250 bytes, so one always fits).
     std::array<std::uint8_t, 4096> gathering_;

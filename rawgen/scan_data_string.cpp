@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "common/failure.h"
+#include "common/little_endian.h"
+#include "common/map_format.h"
 
 namespace wad::rawgen {
 
@@ -71,7 +73,8 @@ std::uint64_t word_at(std::string_view line, std::size_t at) {
 // Its number, with `at` moved past that byte (to the line's end when it is a
 // NUL, which ends the text); false, with `at` left, for any other field and
 // where the text has ended.
-bool number_in_word(std::string_view line, std::size_t& at, std::int16_t& number) {
+// (Made part of each field loop, where `at` and the number stay in registers.)
+[[gnu::always_inline]] inline bool number_in_word(std::string_view line, std::size_t& at, std::int16_t& number) {
     if (at + 8 > line.size()) return false;
     const std::uint64_t word = word_at(line, at);
     if ((word & 0xFF) == 0) return false;
@@ -197,53 +200,97 @@ std::size_t kept_end(std::string_view line, std::size_t at) {
 
 // The usual text field, as the text map files hold it ("  STARTAN3 ,"):
 // spaces, one run of kept characters, spaces, then the field's end, found a
-// run at a time. Its text, taken straight from the line, with `position`
-// moved to the end; false, with `position` left, for any other field.
-bool text_in_runs(std::string_view line, std::size_t& position, std::string& text) {
+// run at a time. Its text, a view of the line, with `position` moved to the
+// end; nothing, with `position` left, for any other field.
+std::optional<std::string_view> text_in_runs(std::string_view line, std::size_t& position) {
     const std::size_t start = spaces_end(line, position);
     const std::size_t kept = kept_end(line, start);
     const std::size_t end = spaces_end(line, kept);
-    if (end < line.size() && kind_of(line[end]) != ByteKind::end) return false;
-    text.assign(line.data() + start, std::min(kept - start, kFieldRoom));
+    if (end < line.size() && kind_of(line[end]) != ByteKind::end) return std::nullopt;
     position = end;
-    return true;
+    return line.substr(start, std::min(kept - start, kFieldRoom));
 }
 
-// Any other field, its kept characters collected into `text`.
-void scan_text(std::string_view line, std::size_t& position, std::string& text) {
-    if (text_in_runs(line, position, text)) return;
-    char collected[kFieldRoom];
+// Any other field: its kept characters, collected into `room` unless the
+// line holds them as they are.
+std::string_view scan_text(std::string_view line, std::size_t& position, char (&room)[kFieldRoom]) {
+    if (const auto text = text_in_runs(line, position)) return *text;
     std::size_t length = 0;
     for (; position < line.size(); ++position) {
         const ByteKind kind = kind_of(line[position]);
         if (kind == ByteKind::end) break;
-        if (kind == ByteKind::kept && length < kFieldRoom) collected[length++] = line[position];
+        if (kind == ByteKind::kept && length < kFieldRoom) room[length++] = line[position];
     }
-    text.assign(collected, length);
+    return {room, length};
 }
 
-}  // namespace
-
-bool scan_data_string(std::string_view line, std::string_view letters, std::vector<ScannedField>& fields) {
-    fields.resize(letters.size());
-    ScannedField* field = fields.data();
+// The fields of the line by the letters, each handed to `take` as it is
+// read: take.number(n) for a 'd' field, take.text(letter, text) for any
+// other (the text valid during the call). False when the line holds too
+// few fields.
+template <typename Take>
+bool scan_fields(std::string_view line, std::string_view letters, Take& take) {
     std::size_t position = 0;
     for (const char letter : letters) {
         if constexpr (kWordAtATime) {
-            if (letter == 'd' && number_in_word(line, position, field->number)) {
-                ++field;
+            std::int16_t number;
+            if (letter == 'd' && number_in_word(line, position, number)) {
+                take.number(number);
                 continue;
             }
         }
         // The text ends at a NUL, as a C string does.
         if (position >= line.size() || line[position] == '\0') return false;
-        if (letter == 'd') field->number = scan_number(line, position);
-        else scan_text(line, position, field->text);
-        ++field;
+        if (letter == 'd') {
+            take.number(scan_number(line, position));
+        } else {
+            char room[kFieldRoom];
+            take.text(letter, scan_text(line, position, room));
+        }
         // Over the ',' or control character; a NUL stays, to end the text.
         if (position < line.size() && line[position] != '\0') ++position;
     }
     return true;
+}
+
+// Each field into the next of the results.
+struct IntoResults {
+    ScannedField* field;
+    void number(std::int16_t n) { field++->number = n; }
+    void text(char, std::string_view text) { field++->text.assign(text); }
+};
+
+// Each field into the next bytes of the record.
+struct IntoRecord {
+    std::uint8_t* at;
+    void number(std::int16_t n) { put(static_cast<std::uint16_t>(n)); }
+    void text(char letter, std::string_view text) {
+        if (letter == 'a') {
+            put(attribute_bits(text));
+        } else {
+            const auto name = name_field(text);
+            std::memcpy(at, name.data(), name.size());
+            at += name.size();
+        }
+    }
+    void put(std::uint16_t value) {
+        le::put16(at, value);
+        at += 2;
+    }
+};
+
+}  // namespace
+
+bool scan_data_string(std::string_view line, std::string_view letters, std::vector<ScannedField>& fields) {
+    fields.resize(letters.size());
+    IntoResults take{fields.data()};
+    return scan_fields(line, letters, take);
+}
+
+std::optional<std::size_t> scan_map_record(std::string_view line, std::string_view letters, std::uint8_t* record) {
+    IntoRecord take{record};
+    if (!scan_fields(line, letters, take)) return std::nullopt;
+    return static_cast<std::size_t>(take.at - record);
 }
 
 }  // namespace wad::rawgen

@@ -103,6 +103,30 @@ TEST(ScanDataString, TextFieldsInRunsAndOtherwise) {
     EXPECT_EQ(fields[1].text, "AB");
 }
 
+// A map record line straight into its bytes: numbers and attribute bits
+// 16-bit little-endian, names as 8 bytes (trailing spaces dropped, the first
+// 8 characters kept).
+TEST(ScanDataString, MapRecordBytes) {
+    struct Case {
+        std::string line, letters, bytes;
+    };
+    using namespace std::string_literals;
+    const Case cases[] = {
+        {"  -192,   -160,      0,     1, 0000000000000111\r\n", "dddda", "\x40\xFF\x60\xFF\0\0\x01\0\x07\0"s},
+        {"    96,      0, -       , -       , AQRUST08,      0\r\n", "ddnnnd",
+         "\x60\0\0\0-\0\0\0\0\0\0\0-\0\0\0\0\0\0\0AQRUST08\0\0"s},
+        {",ABCDEFGHIJ ,1 0 1", "dna", "\0\0ABCDEFGH\0\xA0"s},
+    };
+    for (const Case& c : cases) {
+        std::uint8_t record[32];
+        const auto size = scan_map_record(c.line, c.letters, record);
+        ASSERT_TRUE(size) << c.line;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(record), *size), c.bytes) << c.line;
+    }
+    std::uint8_t record[32];
+    EXPECT_FALSE(scan_map_record("    96,      0, -       \r\n", "ddnnnd", record));
+}
+
 TEST(ScanDataString, TooFewFieldsIsTheScanningError) {
     const std::string lines[] = {"1,2\n", "1\r\n", "1,2", "", "1,2,\0,4"};
     for (const std::string& line : lines) EXPECT_FALSE(scan_data_string(line, "ddd")) << line;
