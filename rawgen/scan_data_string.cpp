@@ -163,13 +163,6 @@ std::int16_t scan_number(std::string_view line, std::size_t& position) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFFu));
 }
 
-// The high bit of every byte other than `c`. Exact: the low seven bits are
-// summed apart from the high one, so no sum carries into the next byte.
-std::uint64_t bytes_other_than(std::uint64_t word, char c) {
-    const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
-    return (((x & ~kHighs) + ~kHighs) | x) & kHighs;
-}
-
 // The end of the run of spaces at `at`.
 std::size_t spaces_end(std::string_view line, std::size_t at) {
     if constexpr (kWordAtATime) {
@@ -183,14 +176,20 @@ std::size_t spaces_end(std::string_view line, std::size_t at) {
 
 // The end of the run of bytes at `at` that a text field keeps: the bytes
 // that stop it are the blanks and the bytes that end a field (below 31,
-// which takes in the tab, ',' and 128 and above).
+// which takes in the tab, ',' and 128 and above). Each test below marks the
+// high bit of the bytes less than a bound (a space or ',' once turned into
+// 0 by XOR, below 1): a subtraction borrows only from bytes above one that
+// is, so the lowest mark of them all is exact, though marks above it need
+// not be.
 std::size_t kept_end(std::string_view line, std::size_t at) {
     if constexpr (kWordAtATime) {
         for (; at + 8 <= line.size(); at += 8) {
             const std::uint64_t word = word_at(line, at);
-            const std::uint64_t below_31 = ~((word & ~kHighs) + kOnes * (0x80 - 31));
-            const std::uint64_t stops =
-                (below_31 | word | ~bytes_other_than(word, ' ') | ~bytes_other_than(word, ',')) & kHighs;
+            const std::uint64_t spaces = word ^ (kOnes * ' ');
+            const std::uint64_t commas = word ^ (kOnes * ',');
+            const std::uint64_t stops = (((spaces - kOnes) & ~spaces) | ((commas - kOnes) & ~commas) |
+                                         ((word - kOnes * 31) & ~word) | word) &
+                                        kHighs;
             if (stops) return at + static_cast<std::size_t>(std::countr_zero(stops) / 8);
         }
     }
