@@ -2,6 +2,9 @@
 // strings, names, hex lines) and the 80-byte map section table.
 #include "common/map_format.h"
 
+#include <bit>
+#include <cstring>
+
 #include "common/little_endian.h"
 #include "common/wad_records.h"
 
@@ -121,6 +124,20 @@ void hex_line_bytes(std::string_view line, std::vector<std::uint8_t>& bytes) {
     // The pairs of the visible characters the line begins with (a NUL, as
     // any control character, ends them, so the line ends at a NUL too).
     std::size_t visible = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Eight at a time (the first in the lowest byte): the high bit of
+        // each byte below 33 or of 128 and above, the first of them ending
+        // the run. Exact, as no sum carries into the next byte.
+        constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = kOnes * 0x80;
+        for (; visible + 8 <= line.size(); visible += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, line.data() + visible, sizeof word);
+            if (const std::uint64_t ends = (~((word & ~kHighs) + kOnes * (0x80 - 33)) | word) & kHighs) {
+                visible += static_cast<std::size_t>(std::countr_zero(ends) / 8);
+                break;
+            }
+        }
+    }
     while (visible < line.size() && is_visible(static_cast<unsigned char>(line[visible]))) ++visible;
     bytes.resize(visible / 2);
     const auto* digits = reinterpret_cast<const unsigned char*>(line.data());

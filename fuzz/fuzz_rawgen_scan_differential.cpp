@@ -1,15 +1,20 @@
 // The data string scanner against a plain reference written byte by byte
-// from its rules: both must agree on every line. The first byte chooses how
-// many fields there are, the next two which of them are numbers; the rest
-// is the line, scanned where it lies (so a read past its end is caught) into
+// from its rules: both must agree on every line, in its results and in the
+// map record it makes. The first byte chooses how many fields there are, the
+// next four their letters ('d', 'a', 'n' or 's', two bits each); the rest is
+// the line, scanned where it lies (so a read past its end is caught) into
 // fresh results and again, from a later start, into the same results.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/little_endian.h"
+#include "common/map_format.h"
 #include "rawgen/scan_data_string.h"
 
+using namespace wad;
 using namespace wad::rawgen;
 
 namespace {
@@ -54,27 +59,50 @@ bool reference_scan(std::string_view line, std::string_view letters, std::vector
     return true;
 }
 
+// The record bytes the reference's fields make, as the map import makes them.
+std::vector<std::uint8_t> reference_record(const std::string& letters, const std::vector<Field>& fields) {
+    std::vector<std::uint8_t> record;
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        std::uint8_t bytes[8];
+        std::size_t size = 2;
+        if (letters[i] == 'd') {
+            le::put16(bytes, static_cast<std::uint16_t>(fields[i].number));
+        } else if (letters[i] == 'a') {
+            le::put16(bytes, attribute_bits(fields[i].text));
+        } else {
+            const auto name = name_field(fields[i].text);
+            std::memcpy(bytes, name.data(), name.size());
+            size = name.size();
+        }
+        record.insert(record.end(), bytes, bytes + size);
+    }
+    return record;
+}
+
 void check(std::string_view line, const std::string& letters, std::vector<ScannedField>& fields) {
     std::vector<Field> expected;
     const bool complete = reference_scan(line, letters, expected);
     if (scan_data_string(line, letters, fields) != complete) __builtin_trap();
+    std::uint8_t record[8 * 16];
+    const auto size = scan_map_record(line, letters, record);
+    if (size.has_value() != complete) __builtin_trap();
     if (!complete) return;
     if (fields.size() != letters.size()) __builtin_trap();
     for (std::size_t i = 0; i < letters.size(); ++i) {
         if (letters[i] == 'd' ? fields[i].number != expected[i].number : fields[i].text != expected[i].text)
             __builtin_trap();
     }
+    if (std::vector<std::uint8_t>(record, record + *size) != reference_record(letters, expected)) __builtin_trap();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 3) return 0;
+    if (size < 5) return 0;
     std::string letters(data[0] % 16 + 1, 's');
-    const unsigned numbers = data[1] | (data[2] << 8u);
-    for (std::size_t i = 0; i < letters.size(); ++i)
-        if (numbers & (1u << i)) letters[i] = 'd';
-    const std::string_view line(reinterpret_cast<const char*>(data + 3), size - 3);
+    const std::uint32_t codes = le::u32(data + 1);
+    for (std::size_t i = 0; i < letters.size(); ++i) letters[i] = "dans"[(codes >> (2 * i)) & 3];
+    const std::string_view line(reinterpret_cast<const char*>(data + 5), size - 5);
     std::vector<ScannedField> fields;
     check(line, letters, fields);
     check(line.substr(line.size() / 3), letters, fields);

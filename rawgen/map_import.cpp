@@ -119,36 +119,29 @@ private:
     }
 
     std::uint32_t write_record(const MapSectionFormat& section) {
-        if (!scan_data_string(current_, section.letters, fields_)) {
+        // Made where it is gathered; the largest record (NODES) is 28 bytes.
+        const auto size = scan_map_record(current_, section.letters, room_for(32));
+        if (!size) {
             write_gathered();
             throw Failure(scanning_error_message(name_.found, line_number_, current_));
         }
-        // The largest record (NODES) is 28 bytes.
-        std::uint8_t record[32];
-        std::size_t size = 0;
-        for (std::size_t i = 0; i < fields_.size(); ++i) {
-            const char letter = section.letters[i];
-            if (letter == 'd') {
-                le::put16(record + size, static_cast<std::uint16_t>(fields_[i].number));
-            } else if (letter == 'a') {
-                le::put16(record + size, attribute_bits(fields_[i].text));
-            } else {
-                const auto name = name_field(fields_[i].text);
-                std::memcpy(record + size, name.data(), name.size());
-            }
-            size += map_field_size(letter);
-        }
-        return emit(record, size);
+        return gather(*size);
     }
 
     std::uint32_t write_hex_line() {
         hex_line_bytes(current_, hex_bytes_);
-        return emit(hex_bytes_.data(), hex_bytes_.size());
+        if (!hex_bytes_.empty()) std::memcpy(room_for(hex_bytes_.size()), hex_bytes_.data(), hex_bytes_.size());
+        return gather(hex_bytes_.size());
     }
 
-    std::uint32_t emit(const void* data, std::size_t size) {
+    // Where the next `size` bytes are made, after what is gathered.
+    std::uint8_t* room_for(std::size_t size) {
         if (gathered_ + size > gathering_.size()) write_gathered();
-        std::memcpy(gathering_.data() + gathered_, data, size);
+        return gathering_.data() + gathered_;
+    }
+
+    // The `size` bytes made there join what is gathered.
+    std::uint32_t gather(std::size_t size) {
         gathered_ += size;
         length_ += static_cast<std::uint32_t>(size);
         return static_cast<std::uint32_t>(size);
@@ -196,8 +189,7 @@ private:
     std::string_view current_;  // of the text the Lines hold, up to the next read
     long line_number_ = 0;     // of the current line, from 1
     bool line_ended_ = true;   // the piece read last ended its line
-    std::vector<ScannedField> fields_;  // the scanner's results, kept from line to line
-    std::vector<std::uint8_t> hex_bytes_;  // a hex line's bytes, kept likewise
+    std::vector<std::uint8_t> hex_bytes_;  // a hex line's bytes, kept from line to line
     // Records and hex lines' bytes not yet written (a hex line has at most
     // 250 bytes, so one always fits).
     std::array<std::uint8_t, 4096> gathering_;
@@ -265,8 +257,13 @@ public:
     void write(const void* data, std::size_t count) {
         if (count == 0) return;
         if (at_ + count > limit_) throw DataLimitPassed{};
-        if (bytes_.size() < at_ + count) bytes_.resize(at_ + count);
-        std::memcpy(bytes_.data() + at_, data, count);
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        if (at_ == bytes_.size()) {
+            bytes_.insert(bytes_.end(), bytes, bytes + count);  // at the end, as all but the table: no zeros first
+        } else {
+            if (bytes_.size() < at_ + count) bytes_.resize(at_ + count);
+            std::memcpy(bytes_.data() + at_, data, count);
+        }
         at_ += count;
     }
     void seek(std::int64_t offset) { at_ = static_cast<std::size_t>(offset); }

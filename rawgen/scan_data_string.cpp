@@ -1,10 +1,13 @@
 // The field rules of the data string scanner.
 #include "rawgen/scan_data_string.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
 #include "common/failure.h"
+#include "common/little_endian.h"
+#include "common/map_format.h"
 
 namespace wad::rawgen {
 
@@ -49,10 +52,12 @@ std::optional<std::vector<ScannedField>> scan_data_string(std::string_view line,
 
 namespace {
 
-// The usual number field, as the text map and picture header files hold it
-// ("   -32,"), is read eight bytes at a time on a little-endian machine (the
-// first byte lowest): with a few word operations and no branch that depends
-// on the digits, where byte loops mispredict at the end of every run.
+// The usual fields, as the text map and picture header files hold them
+// ("   -32," and "  STARTAN3 ,"), are read eight bytes at a time on a
+// little-endian machine (the first byte lowest): with a few word operations
+// and no branch that depends on how long a run of spaces, digits or letters
+// is, where byte loops mispredict at the end of every run. Any other field
+// takes the rules byte by byte.
 constexpr bool kWordAtATime = std::endian::native == std::endian::little;
 constexpr std::uint64_t kOnes = 0x0101010101010101ull;
 constexpr std::uint64_t kHighs = 0x8080808080808080ull;
@@ -68,7 +73,8 @@ std::uint64_t word_at(std::string_view line, std::size_t at) {
 // Its number, with `at` moved past that byte (to the line's end when it is a
 // NUL, which ends the text); false, with `at` left, for any other field and
 // where the text has ended.
-bool number_in_word(std::string_view line, std::size_t& at, std::int16_t& number) {
+// (Made part of each field loop, where `at` and the number stay in registers.)
+[[gnu::always_inline]] inline bool number_in_word(std::string_view line, std::size_t& at, std::int16_t& number) {
     if (at + 8 > line.size()) return false;
     const std::uint64_t word = word_at(line, at);
     if ((word & 0xFF) == 0) return false;
@@ -87,7 +93,7 @@ bool number_in_word(std::string_view line, std::size_t& at, std::int16_t& number
     const auto count = static_cast<unsigned>(std::countr_zero(over_9) / 8);
     const unsigned end = lead + sign + count;
     if (end >= 8) return false;
-    const char last = line[at + end];
+    const auto last = static_cast<char>(word >> (8 * end));
     if (kind_of(last) != ByteKind::end) return false;
     // The digits moved up so that the last is the top byte (the bytes after
     // them shifted out) read as eight digits with zeros before them, which
@@ -114,10 +120,10 @@ bool number_in_word(std::string_view line, std::size_t& at, std::int16_t& number
 // dropped, the first kFieldRoom other characters kept, an optional sign and
 // the digits up to the first non-digit of those), no text collected.
 std::int16_t scan_number(std::string_view line, std::size_t& position) {
-    // The usual field near the line's end, where no eight bytes are left:
-    // spaces, then a sign and digits that the field's end follows at once.
-    // What it yields is what the rules below yield; any other field takes
-    // them.
+    // The usual field where its word could not take it (near the line's
+    // end, or wider than eight bytes): spaces, then a sign and digits that
+    // the field's end follows at once. What it yields is what the rules
+    // below yield; any other field takes them.
     std::size_t at = position;
     while (at < line.size() && line[at] == ' ') ++at;
     const std::size_t start = at;
@@ -157,40 +163,133 @@ std::int16_t scan_number(std::string_view line, std::size_t& position) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFFu));
 }
 
-// Any other field, its kept characters collected into `text`.
-void scan_text(std::string_view line, std::size_t& position, std::string& text) {
-    char collected[kFieldRoom];
+// The end of the run of spaces at `at`.
+std::size_t spaces_end(std::string_view line, std::size_t at) {
+    if constexpr (kWordAtATime) {
+        for (; at + 8 <= line.size(); at += 8)
+            if (const std::uint64_t others = word_at(line, at) ^ (kOnes * ' '))
+                return at + static_cast<std::size_t>(std::countr_zero(others) / 8);
+    }
+    while (at < line.size() && line[at] == ' ') ++at;
+    return at;
+}
+
+// The end of the run of bytes at `at` that a text field keeps: the bytes
+// that stop it are the blanks and the bytes that end a field (below 31,
+// which takes in the tab, ',' and 128 and above). Each test below marks the
+// high bit of the bytes less than a bound (a space or ',' once turned into
+// 0 by XOR, below 1): a subtraction borrows only from bytes above one that
+// is, so the lowest mark of them all is exact, though marks above it need
+// not be.
+std::size_t kept_end(std::string_view line, std::size_t at) {
+    if constexpr (kWordAtATime) {
+        for (; at + 8 <= line.size(); at += 8) {
+            const std::uint64_t word = word_at(line, at);
+            const std::uint64_t spaces = word ^ (kOnes * ' ');
+            const std::uint64_t commas = word ^ (kOnes * ',');
+            const std::uint64_t stops = (((spaces - kOnes) & ~spaces) | ((commas - kOnes) & ~commas) |
+                                         ((word - kOnes * 31) & ~word) | word) &
+                                        kHighs;
+            if (stops) return at + static_cast<std::size_t>(std::countr_zero(stops) / 8);
+        }
+    }
+    while (at < line.size() && kind_of(line[at]) == ByteKind::kept) ++at;
+    return at;
+}
+
+// The usual text field, as the text map files hold it ("  STARTAN3 ,"):
+// spaces, one run of kept characters, spaces, then the field's end, found a
+// run at a time. Its text, a view of the line, with `position` moved to the
+// end; nothing, with `position` left, for any other field.
+std::optional<std::string_view> text_in_runs(std::string_view line, std::size_t& position) {
+    const std::size_t start = spaces_end(line, position);
+    const std::size_t kept = kept_end(line, start);
+    const std::size_t end = spaces_end(line, kept);
+    if (end < line.size() && kind_of(line[end]) != ByteKind::end) return std::nullopt;
+    position = end;
+    return line.substr(start, std::min(kept - start, kFieldRoom));
+}
+
+// Any other field: its kept characters, collected into `room` unless the
+// line holds them as they are.
+std::string_view scan_text(std::string_view line, std::size_t& position, char (&room)[kFieldRoom]) {
+    if (const auto text = text_in_runs(line, position)) return *text;
     std::size_t length = 0;
     for (; position < line.size(); ++position) {
         const ByteKind kind = kind_of(line[position]);
         if (kind == ByteKind::end) break;
-        if (kind == ByteKind::kept && length < kFieldRoom) collected[length++] = line[position];
+        if (kind == ByteKind::kept && length < kFieldRoom) room[length++] = line[position];
     }
-    text.assign(collected, length);
+    return {room, length};
 }
 
-}  // namespace
-
-bool scan_data_string(std::string_view line, std::string_view letters, std::vector<ScannedField>& fields) {
-    fields.resize(letters.size());
-    ScannedField* field = fields.data();
+// The fields of the line by the letters, each handed to `take` as it is
+// read: take.number(n) for a 'd' field, take.text(letter, text) for any
+// other (the text valid during the call). False when the line holds too
+// few fields.
+template <typename Take>
+bool scan_fields(std::string_view line, std::string_view letters, Take& take) {
     std::size_t position = 0;
     for (const char letter : letters) {
         if constexpr (kWordAtATime) {
-            if (letter == 'd' && number_in_word(line, position, field->number)) {
-                ++field;
+            std::int16_t number;
+            if (letter == 'd' && number_in_word(line, position, number)) {
+                take.number(number);
                 continue;
             }
         }
         // The text ends at a NUL, as a C string does.
         if (position >= line.size() || line[position] == '\0') return false;
-        if (letter == 'd') field->number = scan_number(line, position);
-        else scan_text(line, position, field->text);
-        ++field;
+        if (letter == 'd') {
+            take.number(scan_number(line, position));
+        } else {
+            char room[kFieldRoom];
+            take.text(letter, scan_text(line, position, room));
+        }
         // Over the ',' or control character; a NUL stays, to end the text.
         if (position < line.size() && line[position] != '\0') ++position;
     }
     return true;
+}
+
+// Each field into the next of the results.
+struct IntoResults {
+    ScannedField* field;
+    void number(std::int16_t n) { field++->number = n; }
+    void text(char, std::string_view text) { field++->text.assign(text); }
+};
+
+// Each field into the next bytes of the record.
+struct IntoRecord {
+    std::uint8_t* at;
+    void number(std::int16_t n) { put(static_cast<std::uint16_t>(n)); }
+    void text(char letter, std::string_view text) {
+        if (letter == 'a') {
+            put(attribute_bits(text));
+        } else {
+            const auto name = name_field(text);
+            std::memcpy(at, name.data(), name.size());
+            at += name.size();
+        }
+    }
+    void put(std::uint16_t value) {
+        le::put16(at, value);
+        at += 2;
+    }
+};
+
+}  // namespace
+
+bool scan_data_string(std::string_view line, std::string_view letters, std::vector<ScannedField>& fields) {
+    fields.resize(letters.size());
+    IntoResults take{fields.data()};
+    return scan_fields(line, letters, take);
+}
+
+std::optional<std::size_t> scan_map_record(std::string_view line, std::string_view letters, std::uint8_t* record) {
+    IntoRecord take{record};
+    if (!scan_fields(line, letters, take)) return std::nullopt;
+    return static_cast<std::size_t>(take.at - record);
 }
 
 }  // namespace wad::rawgen

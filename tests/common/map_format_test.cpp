@@ -78,6 +78,7 @@ TEST(MapFormat, HexLinesBothWays) {
     EXPECT_EQ(hex_line_bytes("\r\n"), Bytes{});
     EXPECT_EQ(hex_line_bytes("\x80" "01"), Bytes{});
     EXPECT_EQ(hex_line_bytes(std::string("0102\0" "0304", 9)), (Bytes{1, 2}));  // the line ends at a NUL
+    EXPECT_EQ(hex_line_bytes("00010203040506\xff" "0708"), (Bytes{0, 1, 2, 3, 4, 5, 6}));  // so does 255
     // Other characters count their code less that of '0', kept to 8 bits:
     // 'G' 23, '~' 78, '!' -15.
     EXPECT_EQ(hex_line_bytes("G0~~!!0!\r\n"), (Bytes{0x70, 0x2E, 0x01, 0xF1}));

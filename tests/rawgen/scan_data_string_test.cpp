@@ -79,6 +79,54 @@ TEST(ScanDataString, TextFields) {
     EXPECT_EQ(texts(std::string(45, 'A') + ",B", "ss"), (std::vector<std::string>{std::string(39, 'A'), "B"}));
 }
 
+// The usual text field (spaces, one run of kept characters, spaces, the end)
+// is taken a run at a time; each field here ends a run at the end of a word,
+// runs past the room, breaks its run with a blank, or meets the line's end.
+TEST(ScanDataString, TextFieldsInRunsAndOtherwise) {
+    struct Case {
+        std::string line, letters;
+        std::vector<std::string> expected;
+    };
+    using namespace std::string_literals;
+    const Case cases[] = {
+        {"ABCDEFGH,12345678   ,        X", "sss", {"ABCDEFGH", "12345678", "X"}},
+        {" " + std::string(45, 'A') + "   ,B", "ss", {std::string(39, 'A'), "B"}},
+        {"  AB\t,A\tB , AB  C,\tAB", "ssss", {"AB", "AB", "ABC", "AB"}},
+        {"  STARTAN3\0,X"s, "s", {"STARTAN3"}},
+        {"  A\x1f" "B  ,\x7f\x80,x", "sss", {"A\x1f" "B", "\x7f", ""}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(texts(c.line, c.letters), c.expected) << c.line;
+    EXPECT_FALSE(scan_data_string("  STARTAN3\0,X"s, "ss"));
+    std::vector<ScannedField> fields;
+    ASSERT_TRUE(scan_data_string("1,  AB", "ds", fields));
+    EXPECT_EQ(fields[0].number, 1);
+    EXPECT_EQ(fields[1].text, "AB");
+}
+
+// A map record line straight into its bytes: numbers and attribute bits
+// 16-bit little-endian, names as 8 bytes (trailing spaces dropped, the first
+// 8 characters kept).
+TEST(ScanDataString, MapRecordBytes) {
+    struct Case {
+        std::string line, letters, bytes;
+    };
+    using namespace std::string_literals;
+    const Case cases[] = {
+        {"  -192,   -160,      0,     1, 0000000000000111\r\n", "dddda", "\x40\xFF\x60\xFF\0\0\x01\0\x07\0"s},
+        {"    96,      0, -       , -       , AQRUST08,      0\r\n", "ddnnnd",
+         "\x60\0\0\0-\0\0\0\0\0\0\0-\0\0\0\0\0\0\0AQRUST08\0\0"s},
+        {",ABCDEFGHIJ ,1 0 1", "dna", "\0\0ABCDEFGH\0\xA0"s},
+    };
+    for (const Case& c : cases) {
+        std::uint8_t record[32];
+        const auto size = scan_map_record(c.line, c.letters, record);
+        ASSERT_TRUE(size) << c.line;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(record), *size), c.bytes) << c.line;
+    }
+    std::uint8_t record[32];
+    EXPECT_FALSE(scan_map_record("    96,      0, -       \r\n", "ddnnnd", record));
+}
+
 TEST(ScanDataString, TooFewFieldsIsTheScanningError) {
     const std::string lines[] = {"1,2\n", "1\r\n", "1,2", "", "1,2,\0,4"};
     for (const std::string& line : lines) EXPECT_FALSE(scan_data_string(line, "ddd")) << line;
