@@ -148,20 +148,28 @@ std::size_t InputFile::read(void* buffer, std::size_t count) {
     return done;
 }
 
+LinePiece line_piece(const char* text, std::size_t available) {
+    const void* line_feed = std::memchr(text, '\n', available);
+    if (!line_feed) return {available, false};
+    return {static_cast<std::size_t>(static_cast<const char*>(line_feed) - text) + 1, true};
+}
+
+std::string_view cut_at_nul(const char* text, std::size_t length) {
+    const void* nul = std::memchr(text, '\0', length);
+    return {text, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - text) : length};
+}
+
 bool InputFile::read_line(std::size_t max_chars, std::string& line) {
     line.clear();
     bool any = false;
     while (line.size() < max_chars) {
         if (next_ == filled_ && !refill()) break;
-        const std::uint8_t* start = buffer_.get() + next_;
-        const std::size_t available = std::min(filled_ - next_, max_chars - line.size());
-        const void* line_feed = std::memchr(start, '\n', available);
-        const std::size_t take =
-            line_feed ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(line_feed) - start) + 1 : available;
-        line.append(reinterpret_cast<const char*>(start), take);
-        next_ += take;
+        const auto* start = reinterpret_cast<const char*>(buffer_.get() + next_);
+        const LinePiece piece = line_piece(start, std::min(filled_ - next_, max_chars - line.size()));
+        line.append(start, piece.length);
+        next_ += piece.length;
         any = true;
-        if (line_feed) break;
+        if (piece.ended) break;
     }
     if (!any) return false;
     const std::size_t nul = line.find('\0');
@@ -173,18 +181,15 @@ bool InputFile::read_line(std::size_t max_chars, std::string_view& line, std::st
     if (max_chars == 0 || (next_ == filled_ && !refill())) return false;
     const auto* start = reinterpret_cast<const char*>(buffer_.get() + next_);
     const std::size_t available = std::min(filled_ - next_, max_chars);
-    const void* line_feed = std::memchr(start, '\n', available);
-    if (!line_feed && available < max_chars) {
+    const LinePiece piece = line_piece(start, available);
+    if (!piece.ended && available < max_chars) {
         // The line goes on past the buffer's end (or the file ends first).
         if (!read_line(max_chars, spill)) return false;
         line = spill;
         return true;
     }
-    const std::size_t take =
-        line_feed ? static_cast<std::size_t>(static_cast<const char*>(line_feed) - start) + 1 : available;
-    next_ += take;
-    const void* nul = std::memchr(start, '\0', take);
-    line = std::string_view(start, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - start) : take);
+    next_ += piece.length;
+    line = cut_at_nul(start, piece.length);
     return true;
 }
 

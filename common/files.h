@@ -55,6 +55,16 @@ struct BytePiece {
     std::size_t size;
 };
 
+// The piece of a line at the start of `text`, `available` bytes: up to and
+// including the first line feed, or all of them when there is none.
+struct LinePiece {
+    std::size_t length;  // the bytes it takes
+    bool ended;          // it holds the line feed
+};
+LinePiece line_piece(const char* text, std::size_t available);
+// A piece's text as a line reads it: cut at its first NUL byte.
+std::string_view cut_at_nul(const char* text, std::size_t length);
+
 // A read-only file read through a block buffer of its own with positioned
 // reads: moving to a position inside the buffer costs nothing, and moving
 // elsewhere costs no system call until the next read.

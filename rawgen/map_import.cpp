@@ -224,13 +224,9 @@ public:
     bool read_line(std::size_t max_chars, std::string_view& line) {
         if (next_ >= bytes_.size()) return false;
         const auto* start = reinterpret_cast<const char*>(bytes_.data() + next_);
-        const std::size_t available = std::min(bytes_.size() - next_, max_chars);
-        const void* line_feed = std::memchr(start, '\n', available);
-        const std::size_t take =
-            line_feed ? static_cast<std::size_t>(static_cast<const char*>(line_feed) - start) + 1 : available;
-        next_ += take;
-        const void* nul = std::memchr(start, '\0', take);
-        line = std::string_view(start, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - start) : take);
+        const LinePiece piece = line_piece(start, std::min(bytes_.size() - next_, max_chars));
+        next_ += piece.length;
+        line = cut_at_nul(start, piece.length);
         return true;
     }
     std::int64_t position() const { return static_cast<std::int64_t>(next_); }
