@@ -40,7 +40,7 @@ void Console::begin_result_line(const char* format, ...) {
     awaits_result_ = line_open_;
 }
 
-void Console::write(const std::string& text) {
+void Console::write(std::string_view text) {
     if (text.empty()) return;
     std::fwrite(text.data(), 1, text.size(), out_);
     line_open_ = text.back() != '\n';

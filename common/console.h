@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace wad {
 
@@ -19,7 +20,7 @@ public:
     // Prints the start of a line whose end is the step's result ("Converting
     // X... "): a failure of the step is that result and completes the line.
     void begin_result_line(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    void write(const std::string& text);
+    void write(std::string_view text);
     // One line of input without its line end; nothing at the end of input.
     // The answer's own line end closes the prompt's line.
     std::optional<std::string> read_line();

@@ -21,6 +21,11 @@ std::string EntryName::text() const {
     return std::string(field.begin(), end);
 }
 
+std::string_view EntryName::view() const {
+    const auto end = std::find(field.begin(), field.end(), std::uint8_t{0});
+    return std::string_view(reinterpret_cast<const char*>(field.data()), static_cast<std::size_t>(end - field.begin()));
+}
+
 bool WadHeader::has_wad_signature(const std::uint8_t* first_four) {
     return first_four[1] == 'W' && first_four[2] == 'A' && first_four[3] == 'D';
 }

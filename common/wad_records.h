@@ -20,6 +20,8 @@ struct EntryName {
 
     static EntryName from_text(std::string_view text);  // cut to 8, NUL-filled
     std::string text() const;
+    // The same characters, viewed in the field.
+    std::string_view view() const;
     bool empty() const { return field[0] == 0; }
     bool operator==(const EntryName&) const = default;
 

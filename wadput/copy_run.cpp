@@ -4,6 +4,8 @@
 #include "wadput/copy_run.h"
 
 #include <algorithm>
+#include <charconv>
+#include <string_view>
 
 #include "common/failure.h"
 
@@ -61,18 +63,28 @@ void CopyRun::flush() {
 }
 
 void CopyRun::report_start(const WadEntry& record) {
-    console_.print("Copying %s (%ld bytes)...", record.name.text().c_str(), static_cast<long>(record.size));
+    // "Copying %s (%ld bytes)...", put together by hand: a run of tens of
+    // thousands of entries spends more on printf than on its copy.
+    char line[64];
+    char* at = line;
+    const auto put = [&at](std::string_view text) { at = std::copy(text.begin(), text.end(), at); };
+    put("Copying ");
+    put(record.name.view());
+    put(" (");
+    at = std::to_chars(at, line + sizeof line, static_cast<long>(record.size)).ptr;
+    put(" bytes)...");
+    console_.write(std::string_view(line, static_cast<std::size_t>(at - line)));
 }
 
 void CopyRun::report_done(const WadEntry& record, std::int64_t position) {
     // The record is rebuilt from the match name, so bytes after a NUL in
     // the source name field become NUL.
     WadEntry copy;
-    copy.name = EntryName::from_text(record.name.text());
+    copy.name = EntryName::from_text(record.name.view());
     copy.size = record.size;
     copy.position = static_cast<std::int32_t>(position);
     wad_.add_record(copy);
-    console_.print("Done\n");
+    console_.write("Done\n");
 }
 
 bool CopyRun::copy_gathered() {

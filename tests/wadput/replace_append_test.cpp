@@ -190,10 +190,23 @@ TEST(WadputSourceWalk, NulNameEndsTheWalkAndNameBytesAfterNulBecomeNul) {
         EXPECT_EQ(run.result.status, 0) << run.result.out;
         const Names expected = mode == "-r" ? Names{"AB:2", "KEEP:1"} : Names{"AB:2", "KEEP:1", "NEW:3"};
         EXPECT_EQ(directory_of(run.wad), expected) << mode;
+        EXPECT_TRUE(run.result.out.starts_with("Copying AB (2 bytes)...Done\nCopying KEEP (1 bytes)...Done\n"))
+            << run.result.out;
         // The first record's name field is "AB" and six NUL bytes.
         const std::size_t first = static_cast<std::size_t>(run.wad.directory_position);
         EXPECT_EQ(run.wad.bytes.substr(first + 8, 8), std::string("AB\0\0\0\0\0\0", 8));
     }
+}
+
+TEST(WadputReplace, CopyLinesShowEveryByteOfAFullNameAndTheSize) {
+    const std::string high("\xC9\x01z-[]^_", 8);
+    WadBuilder source;
+    source.add("ABCDEFGH", std::string(123456, 'a')).add(high, "h").add("E", "");
+    ScratchDir dir;
+    const ModeRun run = run_mode(dir, "-r", source.build(), "N,NONE\n");
+    EXPECT_EQ(run.result.out, "Copying ABCDEFGH (123456 bytes)...Done\nCopying " + high +
+                                  " (1 bytes)...Done\nCopying E (0 bytes)...Done\n");
+    EXPECT_EQ(directory_of(run.wad), (Names{"ABCDEFGH:123456", high + ":1", "E:0"}));
 }
 
 TEST(WadputAppend, SourceFirstThenTheBatchInBatchOrder) {
