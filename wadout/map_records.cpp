@@ -232,10 +232,26 @@ std::size_t map_section_piece_size(const MapSectionFormat& section, std::int32_t
     return std::max(line, most / line * line);
 }
 
+std::size_t map_section_text_size(const MapSectionFormat& section, std::int32_t entry_size, std::size_t count,
+                                  bool first) {
+    std::size_t size = 0;
+    if (first) size += (in_hex_form(section, entry_size) ? hex_form_header(section).size() : section.header_line.size()) + 2;
+    if (section.hex_lines() || in_hex_form(section, entry_size))
+        return size + count * 2 + (count + kHexBytesPerLine - 1) / kHexBytesPerLine * 2;
+    // Fixed-width fields, ", " between them (one ',' before the TYPE of
+    // THINGS), CR LF.
+    std::size_t line = 2 * (section.letters.size() - 1) - (section.slot == 0 ? 1 : 0) + 2;
+    for (const char letter : section.letters) line += letter == 'n' ? 8 : letter == 'a' ? 16 : 6;
+    return size + count / section.record_size * line;
+}
+
 std::string map_section_text(const MapSectionFormat& section, std::int32_t entry_size,
                              const std::vector<std::uint8_t>& piece, bool first) {
     std::string text;
-    text.reserve(piece.size() * 4);
+    // Made to measure: a text that outgrew its room would be copied into
+    // room twice its size, and the texts held at once are most of the
+    // export's memory.
+    text.reserve(map_section_text_size(section, entry_size, piece.size(), first));
     MapText out(text);
     LineSink<MapText> sink(out);
     if (first) write_header(section, entry_size, sink);

@@ -28,6 +28,9 @@ std::size_t map_section_piece_size(const MapSectionFormat& section, std::int32_t
 // The text of one piece of the entry (of entry_size bytes), held in memory:
 // the header line for the first piece, then the piece's lines. The pieces'
 // texts in order are the section's text.
+// The length of that text, for `count` bytes of the entry.
+std::size_t map_section_text_size(const MapSectionFormat& section, std::int32_t entry_size, std::size_t count,
+                                  bool first);
 std::string map_section_text(const MapSectionFormat& section, std::int32_t entry_size,
                              const std::vector<std::uint8_t>& piece, bool first);
 

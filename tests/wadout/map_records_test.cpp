@@ -142,6 +142,25 @@ TEST(MapRecords, PiecesOfASectionMakeItsText) {
     }
 }
 
+// The room a text is given is its length exactly, for every section, in
+// record and hex form, with and without the header.
+TEST(MapRecords, TextSizeIsTheLengthOfTheText) {
+    for (const MapSectionFormat& section : kMapSectionFormats) {
+        for (const std::size_t records : {0u, 1u, 31u, 33u, 500u}) {
+            for (const std::size_t tail : {0u, 5u}) {
+                std::vector<std::uint8_t> entry(records * section.record_size + tail);
+                for (std::size_t i = 0; i < entry.size(); ++i) entry[i] = static_cast<std::uint8_t>(i * 131 + i / 7);
+                const auto size = static_cast<std::int32_t>(entry.size());
+                for (const bool first : {true, false}) {
+                    EXPECT_EQ(wadout::map_section_text_size(section, size, entry.size(), first),
+                              wadout::map_section_text(section, size, entry, first).size())
+                        << section.name << " " << entry.size() << (first ? " first" : "");
+                }
+            }
+        }
+    }
+}
+
 TEST(MapRecords, EmptySectionsAndPartRecords) {
     const std::string things = words({1, 2, 3, 4, 5}) + "abcde";  // 15 bytes: one record and a tail
     const std::string linedefs = words({1, 2, 3, 4, 5, 6, 7, 8}) + words({9, 10, 11, 12, 13, 14, 15, 16});
