@@ -2,7 +2,9 @@
 // binary format the programs read and write. Nothing is read by casting memory.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace wad {
 
@@ -30,6 +32,12 @@ inline void put32(std::uint8_t* p, std::uint32_t v) {
     p[1] = static_cast<std::uint8_t>(v >> 8);
     p[2] = static_cast<std::uint8_t>(v >> 16);
     p[3] = static_cast<std::uint8_t>(v >> 24);
+}
+
+// One store: the word's bytes, lowest first, whatever the machine's order.
+inline void put64(std::uint8_t* p, std::uint64_t v) {
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+    std::memcpy(p, &v, sizeof v);
 }
 
 }  // namespace le

@@ -97,20 +97,40 @@ std::array<std::uint8_t, 8> name_field(std::string_view text) {
     return field;
 }
 
+std::size_t hex_lines_length(std::size_t count) {
+    return count * 2 + (count + kHexBytesPerLine - 1) / kHexBytesPerLine * 2;
+}
+
+namespace {
+
+// The two digits of each byte value, the high one first.
+constexpr std::array<std::array<char, 2>, 256> kHexPairs = [] {
+    constexpr char digits[] = "0123456789ABCDEF";
+    std::array<std::array<char, 2>, 256> table{};
+    for (unsigned byte = 0; byte < 256; ++byte) table[byte] = {digits[byte >> 4], digits[byte & 0x0F]};
+    return table;
+}();
+
+char* put_hex_line(const std::uint8_t* bytes, std::size_t count, char* out) {
+    for (std::size_t at = 0; at < count; ++at, out += 2) std::memcpy(out, kHexPairs[bytes[at]].data(), 2);
+    *out++ = '\r';
+    *out++ = '\n';
+    return out;
+}
+
+}  // namespace
+
+char* put_hex_lines(const std::uint8_t* bytes, std::size_t count, char* out) {
+    // Whole lines with a count the compiler knows, then the last, shorter one.
+    std::size_t at = 0;
+    for (; at + kHexBytesPerLine <= count; at += kHexBytesPerLine) out = put_hex_line(bytes + at, kHexBytesPerLine, out);
+    if (at < count) out = put_hex_line(bytes + at, count - at, out);
+    return out;
+}
+
 std::string hex_lines(const std::uint8_t* bytes, std::size_t count) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    // Two digits a byte and CR LF a line, the last line perhaps shorter.
-    const std::size_t lines = (count + kHexBytesPerLine - 1) / kHexBytesPerLine;
-    std::string text(count * 2 + lines * 2, '\0');
-    char* out = text.data();
-    for (std::size_t at = 0; at < count; ++at) {
-        *out++ = kDigits[bytes[at] >> 4];
-        *out++ = kDigits[bytes[at] & 0x0F];
-        if ((at + 1) % kHexBytesPerLine == 0 || at + 1 == count) {
-            *out++ = '\r';
-            *out++ = '\n';
-        }
-    }
+    std::string text(hex_lines_length(count), '\0');
+    put_hex_lines(bytes, count, text.data());
     return text;
 }
 

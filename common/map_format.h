@@ -92,6 +92,9 @@ std::array<std::uint8_t, 8> name_field(std::string_view text);
 // line, every line ending in CR LF.
 inline constexpr std::size_t kHexBytesPerLine = 32;
 std::string hex_lines(const std::uint8_t* bytes, std::size_t count);
+// The same at `out`, hex_lines_length(count) characters; returns their end.
+std::size_t hex_lines_length(std::size_t count);
+char* put_hex_lines(const std::uint8_t* bytes, std::size_t count, char* out);
 // Back: the bytes of one hex line. A line that begins with a space, a
 // control character or a code of 128 or more gives none; the digits are
 // taken in pairs up to the first space, control character or end; 'A' to
