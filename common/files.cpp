@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <utility>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -42,7 +43,7 @@ std::optional<FileIdentity> identity_of(const std::string& path) {
 
 FileIdentity OutputFile::identity() const {
     struct stat info {};
-    fstat(fileno(file_.get()), &info);
+    fstat(fd_.get(), &info);
     return identity_from(info);
 }
 
@@ -209,34 +210,54 @@ bool InputFile::seek(std::int64_t offset) {
     return true;
 }
 
-OutputFile::OutputFile(FileHandle file, std::string path)
-    : buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)),  // stdio fills it
-      file_(std::move(file)),
-      path_(std::move(path)) {
-    std::setvbuf(file_.get(), buffer_.get(), _IOFBF, kBufferSize);
-}
+OutputFile::OutputFile(FileDescriptor fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : buffer_(std::move(other.buffer_)),
+      buffered_(std::exchange(other.buffered_, 0)),
+      failed_(other.failed_),
+      fd_(std::move(other.fd_)),
+      path_(std::move(other.path_)) {}
 
 OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
     if (this != &other) {
-        file_.reset();  // closed, unchecked, while its buffer still exists
+        if (fd_.get() >= 0) drain();  // closed unchecked, as the destructor does
         buffer_ = std::move(other.buffer_);
-        file_ = std::move(other.file_);
+        buffered_ = std::exchange(other.buffered_, 0);
+        failed_ = other.failed_;
+        fd_ = std::move(other.fd_);
         path_ = std::move(other.path_);
     }
     return *this;
 }
 
+OutputFile::~OutputFile() {
+    if (fd_.get() >= 0) drain();
+}
+
+namespace {
+
+// Opens with the flags given and the usual permissions (less the umask).
+std::optional<FileDescriptor> open_for_writing(const std::string& path, int flags) {
+    int fd = -1;
+    do fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | flags, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return std::nullopt;
+    return FileDescriptor(fd);
+}
+
+}  // namespace
+
 std::optional<OutputFile> OutputFile::create(const std::string& path) {
-    FileHandle file(std::fopen(path.c_str(), "w+b"));
-    if (!file) return std::nullopt;
-    return OutputFile(std::move(file), path);
+    auto fd = open_for_writing(path, O_TRUNC);
+    if (!fd) return std::nullopt;
+    return OutputFile(std::move(*fd), path);
 }
 
 std::optional<OutputFile> OutputFile::create_new(const std::string& path, const std::string& named_as) {
-    // "x": created exclusively (O_EXCL), "e": closed on exec; one open call.
-    FileHandle file(std::fopen(path.c_str(), "w+bxe"));
-    if (!file) return std::nullopt;
-    return OutputFile(std::move(file), named_as.empty() ? path : named_as);
+    auto fd = open_for_writing(path, O_EXCL);  // one open call, never over an existing file
+    if (!fd) return std::nullopt;
+    return OutputFile(std::move(*fd), named_as.empty() ? path : named_as);
 }
 
 OutputFile create_or_fail(const std::string& path, Creation creation, Failure::Kind kind,
@@ -248,20 +269,53 @@ OutputFile create_or_fail(const std::string& path, Creation creation, Failure::K
     return std::move(*file);
 }
 
+bool OutputFile::write_all(iovec* pieces, int count) {
+    while (count > 0) {
+        const ssize_t n = ::writev(fd_.get(), pieces, count);
+        if (n < 0 && errno == EINTR) continue;
+        // A file that takes nothing would be written to forever.
+        if (n <= 0) {
+            failed_ = true;
+            return false;
+        }
+        auto left = static_cast<std::size_t>(n);
+        while (count > 0 && left >= pieces->iov_len) {
+            left -= pieces->iov_len;
+            ++pieces;
+            --count;
+        }
+        if (count > 0) {
+            pieces->iov_base = static_cast<std::uint8_t*>(pieces->iov_base) + left;
+            pieces->iov_len -= left;
+        }
+    }
+    return true;
+}
+
+bool OutputFile::drain() {
+    if (buffered_ == 0) return true;
+    iovec piece{buffer_.get(), buffered_};
+    buffered_ = 0;
+    return write_all(&piece, 1);
+}
+
 void OutputFile::write(const void* data, std::size_t count) {
     if (count == 0) return;
-    // A file is written by one thread only, and small writes (a map record,
-    // a picture column) are many: the stream's lock is not taken for each.
-#if defined(__GLIBC__)
-    const std::size_t written = fwrite_unlocked(data, 1, count, file_.get());
-#else
-    const std::size_t written = std::fwrite(data, 1, count, file_.get());
-#endif
-    if (written != count) throw Failure(write_error_message(path_));
+    if (buffered_ + count <= kBufferSize) {
+        if (!buffer_) buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize);  // writes fill it
+        std::memcpy(buffer_.get() + buffered_, data, count);
+        buffered_ += count;
+        return;
+    }
+    iovec pieces[2] = {{buffer_.get(), buffered_}, {const_cast<void*>(data), count}};
+    const bool any_buffered = buffered_ > 0;
+    buffered_ = 0;
+    if (!write_all(any_buffered ? pieces : pieces + 1, any_buffered ? 2 : 1))
+        throw Failure(write_error_message(path_));
 }
 
 void OutputFile::flush() {
-    if (std::fflush(file_.get()) != 0) throw Failure(write_error_message(path_));
+    if (!drain()) throw Failure(write_error_message(path_));
 }
 
 std::size_t OutputFile::write_gathered(std::span<const BytePiece> pieces) {
@@ -272,28 +326,33 @@ std::size_t OutputFile::write_gathered(std::span<const BytePiece> pieces) {
     for (std::size_t i = 0; i < count; ++i)
         vectors[i] = iovec{const_cast<std::uint8_t*>(pieces[i].data), pieces[i].size};
     for (;;) {
-        const ssize_t n = ::writev(fileno(file_.get()), vectors.data(), static_cast<int>(count));
+        const ssize_t n = ::writev(fd_.get(), vectors.data(), static_cast<int>(count));
         if (n > 0) return static_cast<std::size_t>(n);
         // A file that takes nothing would be written to forever.
-        if (n == 0 || errno != EINTR) throw Failure(write_error_message(path_));
+        if (n == 0 || errno != EINTR) {
+            failed_ = true;
+            throw Failure(write_error_message(path_));
+        }
     }
 }
 
-void OutputFile::seek(std::int64_t offset) { fseeko(file_.get(), static_cast<off_t>(offset), SEEK_SET); }
+void OutputFile::seek(std::int64_t offset) {
+    // A failed write here is reported by close(), as before the move.
+    drain();
+    if (::lseek(fd_.get(), static_cast<off_t>(offset), SEEK_SET) < 0) failed_ = true;
+}
 
 void OutputFile::close() {
-    std::FILE* file = file_.release();
-    if (!file) return;
-    const bool failed = std::ferror(file) != 0;
-    const bool flush_failed = std::fflush(file) != 0;
-    const bool close_failed = std::fclose(file) != 0;
-    if (failed || flush_failed || close_failed) throw Failure(write_error_message(path_));
+    if (fd_.get() < 0) return;
+    const bool drained = drain();
+    const bool closed = ::close(fd_.release()) == 0;  // checked, and never tried twice
+    if (failed_ || !drained || !closed) throw Failure(write_error_message(path_));
 }
 
 std::int64_t copy_in_kernel(InputFile& from, std::int64_t offset, OutputFile& to, std::int64_t count) {
     if (count <= 0 || from.sequential_) return 0;
     to.flush();  // the buffered bytes come first; the descriptor's offset is the end
-    const int out = fileno(to.file_.get());
+    const int out = to.fd_.get();
     std::int64_t copied = 0;
     while (copied < count) {
         loff_t at = static_cast<loff_t>(offset + copied);

@@ -10,6 +10,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <sys/uio.h>
+#include <utility>
 
 #include "common/failure.h"
 
@@ -30,6 +32,8 @@ public:
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     ~FileDescriptor();
     int get() const { return fd_; }
+    // Gives the descriptor up to the caller, who closes it.
+    int release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_;
@@ -136,15 +140,17 @@ public:
     // it as `named_as` when given (a temporary file standing for its target).
     static std::optional<OutputFile> create_new(const std::string& path, const std::string& named_as = {});
 
-    OutputFile(OutputFile&&) noexcept = default;
+    OutputFile(OutputFile&& other) noexcept;
     OutputFile& operator=(OutputFile&& other) noexcept;
-    ~OutputFile() = default;  // an unclosed file is closed unchecked
+    ~OutputFile();  // an unclosed file gets its buffered bytes and is closed, unchecked
 
     const std::string& path() const { return path_; }
     FileIdentity identity() const;
 
     // Each write is checked as it happens: one that fails (a full disk, a
-    // file size limit) throws a Failure naming the file.
+    // file size limit) throws a Failure naming the file. Bytes are buffered
+    // up to a block; a write that does not fit goes out with the buffered
+    // bytes in one system call.
     void write(const void* data, std::size_t count);
     void write_text(const std::string& text) { write(text.data(), text.size()); }
     // Hands the buffered bytes to the system, checked the same way, so that
@@ -163,11 +169,18 @@ public:
     void close();
 
 private:
-    OutputFile(FileHandle file, std::string path);
-    // The stream's buffer is declared first, so it goes last: a file that
-    // is dropped unclosed is flushed from it while it still exists.
-    std::unique_ptr<char[]> buffer_;
-    FileHandle file_;
+    OutputFile(FileDescriptor fd, std::string path);
+    // Hands over the buffered bytes: true when all went. A failed write
+    // marks the file, so that close() reports it.
+    bool drain();
+    // Writes the pieces whole, looping over what the system takes; false,
+    // with the file marked, when a write fails.
+    bool write_all(iovec* pieces, int count);
+
+    std::unique_ptr<std::uint8_t[]> buffer_;  // made at the first write that is buffered
+    std::size_t buffered_ = 0;
+    bool failed_ = false;
+    FileDescriptor fd_;
     friend std::int64_t copy_in_kernel(InputFile&, std::int64_t, OutputFile&, std::int64_t);
     std::string path_;
 };
