@@ -1,4 +1,4 @@
-// The buffered input and output files over POSIX descriptors and stdio,
+// The buffered input and output files over POSIX descriptors,
 // their identities, and the block and in-kernel copies between them.
 #include "common/files.h"
 
