@@ -243,13 +243,12 @@ ExportPipeline::Plan ExportPipeline::plan_map_section(const WadEntry& entry, con
     if (workers_.held() >= workers_.capacity() || planned_map_bytes_ + first > kMaxPlannedMapBytes)
         return Plan::no_room;
     open_section_ = OpenSection{index, &section, entry.position, entry.size, piece, 0};
-    // The first piece has room, so only a failed read hands over nothing.
+    // The first piece has room, so it is handed over.
     return plan_section_pieces() ? Plan::submitted : Plan::skipped;
 }
 
 // Hands over the open section's next pieces while there is room; true when
-// any was. A piece that cannot be read ends the handing over, and the walk
-// writes the rest.
+// any was.
 bool ExportPipeline::plan_section_pieces() {
     OpenSection& open = *open_section_;
     const auto size = static_cast<std::size_t>(open.size);
@@ -258,20 +257,22 @@ bool ExportPipeline::plan_section_pieces() {
         const std::size_t count = std::min(open.piece, size - open.next_at);
         if (workers_.held() >= workers_.capacity() || planned_map_bytes_ + count > kMaxPlannedMapBytes)
             return submitted;
-        std::vector<std::uint8_t> bytes(count);
-        if (archive_.read_at(bytes.data(), count, open.position + static_cast<std::int64_t>(open.next_at)) !=
-            static_cast<long>(count)) {
-            open_section_.reset();
-            return submitted;
-        }
         const bool first = open.next_at == 0;
+        const std::int64_t at = open.position + static_cast<std::int64_t>(open.next_at);
         open.next_at += count;
         const auto end = static_cast<std::int32_t>(open.next_at);
-        const auto ticket = workers_.submit([piece = std::move(bytes), format = open.format, size = open.size, first,
-                                             end] {
+        // The worker reads the piece itself. One it cannot read whole is
+        // not made, and the walk writes the section from there.
+        const InputFile* archive = &archive_;
+        const auto ticket = workers_.submit([archive, at, count, format = open.format, size = open.size, first, end] {
             PreparedOutput prepared;
             prepared.kind = PreparedKind::map_section;
-            prepared.map_text = map_section_text(*format, size, piece, first);
+            const auto piece = std::make_unique_for_overwrite<std::uint8_t[]>(count);
+            if (archive->read_at_concurrently(piece.get(), count, at) != static_cast<long>(count)) {
+                prepared.made = false;
+                return prepared;
+            }
+            prepared.map_text = map_section_text(*format, size, std::span<const std::uint8_t>(piece.get(), count), first);
             prepared.section_end = end;
             return prepared;
         });

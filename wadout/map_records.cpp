@@ -137,7 +137,7 @@ std::size_t map_section_text_size(const MapSectionFormat& section, std::int32_t 
 }
 
 std::string map_section_text(const MapSectionFormat& section, std::int32_t entry_size,
-                             const std::vector<std::uint8_t>& piece, bool first) {
+                             std::span<const std::uint8_t> piece, bool first) {
     // Made to measure and written in place: the texts held at once are most
     // of the export's memory.
     std::string text(map_section_text_size(section, entry_size, piece.size(), first), '\0');

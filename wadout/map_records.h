@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,6 @@ std::size_t map_section_piece_size(const MapSectionFormat& section, std::int32_t
 std::size_t map_section_text_size(const MapSectionFormat& section, std::int32_t entry_size, std::size_t count,
                                   bool first);
 std::string map_section_text(const MapSectionFormat& section, std::int32_t entry_size,
-                             const std::vector<std::uint8_t>& piece, bool first);
+                             std::span<const std::uint8_t> piece, bool first);
 
 }  // namespace wad::wadout
