@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <utility>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "common/failure.h"
@@ -337,7 +337,7 @@ std::size_t OutputFile::write_gathered(std::span<const BytePiece> pieces) {
 }
 
 void OutputFile::seek(std::int64_t offset) {
-    // A failed write here is reported by close(), as before the move.
+    // A write that fails here marks the file, and close() reports it.
     drain();
     if (::lseek(fd_.get(), static_cast<off_t>(offset), SEEK_SET) < 0) failed_ = true;
 }

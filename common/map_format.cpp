@@ -123,7 +123,8 @@ char* put_hex_line(const std::uint8_t* bytes, std::size_t count, char* out) {
 char* put_hex_lines(const std::uint8_t* bytes, std::size_t count, char* out) {
     // Whole lines with a count the compiler knows, then the last, shorter one.
     std::size_t at = 0;
-    for (; at + kHexBytesPerLine <= count; at += kHexBytesPerLine) out = put_hex_line(bytes + at, kHexBytesPerLine, out);
+    for (; at + kHexBytesPerLine <= count; at += kHexBytesPerLine)
+        out = put_hex_line(bytes + at, kHexBytesPerLine, out);
     if (at < count) out = put_hex_line(bytes + at, count - at, out);
     return out;
 }

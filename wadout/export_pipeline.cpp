@@ -272,7 +272,8 @@ bool ExportPipeline::plan_section_pieces() {
                 prepared.made = false;
                 return prepared;
             }
-            prepared.map_text = map_section_text(*format, size, std::span<const std::uint8_t>(piece.get(), count), first);
+            prepared.map_text =
+                map_section_text(*format, size, std::span<const std::uint8_t>(piece.get(), count), first);
             prepared.section_end = end;
             return prepared;
         });

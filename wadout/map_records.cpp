@@ -47,8 +47,8 @@ private:
 
 // Reads `count` bytes in blocks of a multiple of `unit` bytes and hands each
 // block to `use`; returns false when the archive ended first.
-template <typename Archive, typename Use>
-bool read_blocks(Archive& archive, std::int64_t count, std::size_t unit, Use&& use) {
+template <typename Use>
+bool read_blocks(InputFile& archive, std::int64_t count, std::size_t unit, Use&& use) {
     const std::size_t block_size = std::max<std::size_t>(unit, kReadBlock / unit * unit);
     std::vector<std::uint8_t> block(block_size);
     while (count > 0) {
@@ -62,8 +62,7 @@ bool read_blocks(Archive& archive, std::int64_t count, std::size_t unit, Use&& u
 }
 
 // The section's size is a whole number of records.
-template <typename Archive>
-bool write_records(const MapSectionFormat& section, Archive& archive, std::int64_t size, LineSink& sink) {
+bool write_records(const MapSectionFormat& section, InputFile& archive, std::int64_t size, LineSink& sink) {
     const std::size_t record = section.record_size;
     const std::size_t line = record_line_length(section);
     const std::size_t per_block = kTextBlock / line;
@@ -77,8 +76,7 @@ bool write_records(const MapSectionFormat& section, Archive& archive, std::int64
     });
 }
 
-template <typename Archive>
-bool write_hex(Archive& archive, std::int64_t size, LineSink& sink) {
+bool write_hex(InputFile& archive, std::int64_t size, LineSink& sink) {
     // Blocks hold whole lines, so only the very last line can be partial; a
     // block of kReadBlock bytes makes more than kTextBlock characters, so it
     // goes a line at a time.
@@ -97,16 +95,23 @@ bool in_hex_form(const MapSectionFormat& section, std::int32_t entry_size) {
     return entry_size > 0 && !section.hex_lines() && entry_size % static_cast<std::int32_t>(section.record_size) != 0;
 }
 
+bool as_hex_lines(const MapSectionFormat& section, std::int32_t entry_size) {
+    return section.hex_lines() || in_hex_form(section, entry_size);
+}
+
+std::string header_line(const MapSectionFormat& section, std::int32_t entry_size) {
+    return in_hex_form(section, entry_size) ? hex_form_header(section) : std::string(section.header_line);
+}
+
 void write_header(const MapSectionFormat& section, std::int32_t entry_size, LineSink& sink) {
-    sink.line(in_hex_form(section, entry_size) ? hex_form_header(section) : std::string(section.header_line));
+    sink.line(header_line(section, entry_size));
 }
 
 // The lines of `count` bytes of an entry of entry_size bytes.
-template <typename Archive>
-bool write_lines(const MapSectionFormat& section, Archive& archive, std::int64_t count, std::int32_t entry_size,
+bool write_lines(const MapSectionFormat& section, InputFile& archive, std::int64_t count, std::int32_t entry_size,
                  LineSink& sink) {
     if (count <= 0) return true;
-    if (section.hex_lines() || in_hex_form(section, entry_size)) return write_hex(archive, count, sink);
+    if (as_hex_lines(section, entry_size)) return write_hex(archive, count, sink);
     return write_records(section, archive, count, sink);
 }
 
@@ -123,17 +128,15 @@ bool write_map_section(const MapSectionFormat& section, InputFile& archive, std:
 }
 
 std::size_t map_section_piece_size(const MapSectionFormat& section, std::int32_t entry_size, std::size_t most) {
-    const std::size_t line =
-        section.hex_lines() || in_hex_form(section, entry_size) ? kHexBytesPerLine : section.record_size;
+    const std::size_t line = as_hex_lines(section, entry_size) ? kHexBytesPerLine : section.record_size;
     return std::max(line, most / line * line);
 }
 
 std::size_t map_section_text_size(const MapSectionFormat& section, std::int32_t entry_size, std::size_t count,
                                   bool first) {
-    const bool hex = section.hex_lines() || in_hex_form(section, entry_size);
-    std::size_t size = 0;
-    if (first) size += (in_hex_form(section, entry_size) ? hex_form_header(section).size() : section.header_line.size()) + 2;
-    return size + (hex ? hex_lines_length(count) : count / section.record_size * record_line_length(section));
+    const std::size_t header = first ? header_line(section, entry_size).size() + 2 : 0;
+    if (as_hex_lines(section, entry_size)) return header + hex_lines_length(count);
+    return header + count / section.record_size * record_line_length(section);
 }
 
 std::string map_section_text(const MapSectionFormat& section, std::int32_t entry_size,
@@ -143,12 +146,12 @@ std::string map_section_text(const MapSectionFormat& section, std::int32_t entry
     std::string text(map_section_text_size(section, entry_size, piece.size(), first), '\0');
     char* out = text.data();
     if (first) {
-        const std::string header = in_hex_form(section, entry_size) ? hex_form_header(section) : std::string(section.header_line);
+        const std::string header = header_line(section, entry_size);
         out = std::copy(header.begin(), header.end(), out);
         *out++ = '\r';
         *out++ = '\n';
     }
-    if (section.hex_lines() || in_hex_form(section, entry_size))
+    if (as_hex_lines(section, entry_size))
         put_hex_lines(piece.data(), piece.size(), out);
     else
         put_record_lines(section, piece.data(), piece.size() / section.record_size, out);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,8 @@ std::string reference_line(const MapSectionFormat& section, const std::uint8_t* 
         char field[32];
         const char letter = section.letters[i];
         if (letter == 'n') {
-            const std::string name(reinterpret_cast<const char*>(record + at), strnlen(reinterpret_cast<const char*>(record + at), 8));
+            const char* field_bytes = reinterpret_cast<const char*>(record + at);
+            const std::string name(field_bytes, strnlen(field_bytes, 8));
             std::snprintf(field, sizeof field, "%-8s", name.c_str());
             line += field;
         } else if (letter == 'a') {
@@ -64,10 +66,12 @@ TEST(RecordLines, EverySectionAgainstFieldByFieldLines) {
                     // A name of 0 to 8 characters, some of them past 127,
                     // with bytes after its NUL that must not show.
                     const std::size_t length = pick % 9;
-                    for (std::size_t k = 0; k < 8; ++k)
-                        record[at + k] = k < length ? static_cast<std::uint8_t>(k == 2 && r % 5 == 0 ? 0xC9 : 'A' + (pick + k) % 26)
+                    for (std::size_t k = 0; k < 8; ++k) {
+                        const bool high = k == 2 && r % 5 == 0;
+                        record[at + k] = k < length    ? static_cast<std::uint8_t>(high ? 0xC9 : 'A' + (pick + k) % 26)
                                          : k == length ? 0
                                                        : static_cast<std::uint8_t>('x');
+                    }
                 } else {
                     const int value = section.letters[i] == 'a'
                                           ? static_cast<int>((pick * 40503u) & 0xFFFF)
