@@ -215,6 +215,7 @@ OutputFile::OutputFile(FileDescriptor fd, std::string path) : fd_(std::move(fd))
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : buffer_(std::move(other.buffer_)),
       buffered_(std::exchange(other.buffered_, 0)),
+      started_(other.started_),
       failed_(other.failed_),
       fd_(std::move(other.fd_)),
       path_(std::move(other.path_)) {}
@@ -224,6 +225,7 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
         if (fd_.get() >= 0) drain();  // closed unchecked, as the destructor does
         buffer_ = std::move(other.buffer_);
         buffered_ = std::exchange(other.buffered_, 0);
+        started_ = other.started_;
         failed_ = other.failed_;
         fd_ = std::move(other.fd_);
         path_ = std::move(other.path_);
@@ -300,18 +302,30 @@ bool OutputFile::drain() {
 }
 
 void OutputFile::write(const void* data, std::size_t count) {
+    // What reaches the file at each call is what a stdio stream with this
+    // buffer hands over, so a failing write is met at the same call: the
+    // buffer is filled (once it has been written from), then the full
+    // buffer and the whole blocks that follow go out, and the rest is kept.
+    // Here the buffer and those blocks go in one system call instead of two.
     if (count == 0) return;
-    if (buffered_ + count <= kBufferSize) {
-        if (!buffer_) buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize);  // writes fill it
-        std::memcpy(buffer_.get() + buffered_, data, count);
-        buffered_ += count;
-        return;
-    }
-    iovec pieces[2] = {{buffer_.get(), buffered_}, {const_cast<void*>(data), count}};
-    const bool any_buffered = buffered_ > 0;
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize);  // writes fill it
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    const std::size_t room = started_ ? kBufferSize - buffered_ : 0;
+    const std::size_t fill = std::min(count, room);
+    std::memcpy(buffer_.get() + buffered_, bytes, fill);
+    buffered_ += fill;
+    std::size_t left = count - fill;
+    if (left == 0) return;
+    const std::size_t blocks = left - left % kBufferSize;
+    iovec pieces[2] = {{buffer_.get(), buffered_}, {const_cast<std::uint8_t*>(bytes + fill), blocks}};
+    iovec* first = buffered_ > 0 ? pieces : pieces + 1;
+    const int count_of_pieces = static_cast<int>((pieces + (blocks > 0 ? 2 : 1)) - first);
     buffered_ = 0;
-    if (!write_all(any_buffered ? pieces : pieces + 1, any_buffered ? 2 : 1))
-        throw Failure(write_error_message(path_));
+    started_ = true;
+    if (count_of_pieces > 0 && !write_all(first, count_of_pieces)) throw Failure(write_error_message(path_));
+    left -= blocks;
+    std::memcpy(buffer_.get(), bytes + fill + blocks, left);
+    buffered_ = left;
 }
 
 void OutputFile::flush() {
@@ -337,8 +351,10 @@ std::size_t OutputFile::write_gathered(std::span<const BytePiece> pieces) {
 }
 
 void OutputFile::seek(std::int64_t offset) {
-    // A write that fails here marks the file, and close() reports it.
+    // A write that fails here marks the file, and close() reports it. The
+    // buffer starts over at the new position, empty.
     drain();
+    started_ = false;
     if (::lseek(fd_.get(), static_cast<off_t>(offset), SEEK_SET) < 0) failed_ = true;
 }
 

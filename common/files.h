@@ -149,8 +149,8 @@ public:
 
     // Each write is checked as it happens: one that fails (a full disk, a
     // file size limit) throws a Failure naming the file. Bytes are buffered
-    // up to a block; a write that does not fit goes out with the buffered
-    // bytes in one system call.
+    // as a stdio stream buffers them, a write that does not fit going out
+    // with the buffered bytes in one system call.
     void write(const void* data, std::size_t count);
     void write_text(const std::string& text) { write(text.data(), text.size()); }
     // Hands the buffered bytes to the system, checked the same way, so that
@@ -179,6 +179,7 @@ private:
 
     std::unique_ptr<std::uint8_t[]> buffer_;  // made at the first write that is buffered
     std::size_t buffered_ = 0;
+    bool started_ = false;  // written from since the start or the last seek: its room is all of it
     bool failed_ = false;
     FileDescriptor fd_;
     friend std::int64_t copy_in_kernel(InputFile&, std::int64_t, OutputFile&, std::int64_t);

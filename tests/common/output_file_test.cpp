@@ -1,12 +1,14 @@
-// Output files: the bytes of a file dropped without close() still reach it
-// (its buffer outlives the stream that flushes it), and a failed write is
-// reported as it happens, naming the file.
+// Output files: the bytes of a file dropped without close() still reach it,
+// and the bytes reach the file when a stdio stream would hand them over.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
+#include <filesystem>
 #include <new>
+#include <vector>
 
 #include "common/files.h"
 #include "tests/support/scratch.h"
@@ -67,6 +69,56 @@ TEST(OutputFile, DroppedWithoutCloseKeepsItsBytes) {
     }
     EXPECT_EQ(dir.read("first"), "first bytes");
     EXPECT_EQ(dir.read("second"), "second bytes, more");
+}
+
+// What reaches the file at each call is what a stdio stream with a buffer
+// of 64 KB hands over, so a write that fails (a full disk) fails at the
+// same call, after the same console lines. Each step's file size is
+// compared, over writes that fit, fill, pass and span several buffers,
+// flushes and seeks back to fill in a table.
+TEST(OutputFile, HandsOverTheBytesAStdioStreamWould) {
+    constexpr std::size_t kStream = 1 << 16;
+    struct Step {
+        char op;  // 'w' write, 'f' flush, 's' seek
+        std::size_t value;
+    };
+    const std::vector<std::vector<Step>> cases = {
+        {{'w', 100}, {'w', 70000}, {'w', 5}, {'w', 65536}, {'w', 200000}, {'w', 3}},
+        {{'w', 65536}, {'w', 1}, {'w', 65535}, {'w', 65536}, {'w', 131072}, {'w', 131073}},
+        {{'w', 65535}, {'w', 1}, {'w', 1}, {'f', 0}, {'w', 70000}, {'w', 65536}},
+        {{'w', 200000}, {'s', 0}, {'w', 80}, {'w', 70000}, {'s', 10}, {'w', 65536}, {'w', 100}},
+        {{'w', 40000}, {'w', 40000}, {'w', 40000}, {'f', 0}, {'f', 0}, {'w', 140000}},
+    };
+    std::string bytes(600000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 23);
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        ScratchDir dir;
+        auto ours = OutputFile::create(dir / "ours");
+        std::FILE* stream = std::fopen((dir / "stdio").c_str(), "w+b");
+        ASSERT_TRUE(ours && stream);
+        std::vector<char> buffer(kStream);
+        std::setvbuf(stream, buffer.data(), _IOFBF, buffer.size());
+        std::size_t from = 0;
+        for (std::size_t k = 0; k < cases[c].size(); ++k) {
+            const Step step = cases[c][k];
+            if (step.op == 'w') {
+                ours->write(bytes.data() + from, step.value);
+                ASSERT_EQ(std::fwrite(bytes.data() + from, 1, step.value, stream), step.value);
+                from += step.value;
+            } else if (step.op == 'f') {
+                ours->flush();
+                std::fflush(stream);
+            } else {
+                ours->seek(static_cast<std::int64_t>(step.value));
+                std::fseek(stream, static_cast<long>(step.value), SEEK_SET);
+            }
+            EXPECT_EQ(std::filesystem::file_size(dir / "ours"), std::filesystem::file_size(dir / "stdio"))
+                << "case " << c << ", step " << k;
+        }
+        ours->close();
+        std::fclose(stream);
+        EXPECT_EQ(dir.read("ours"), dir.read("stdio")) << "case " << c;
+    }
 }
 
 }  // namespace
