@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "common/files.h"
 #include "common/map_format.h"
@@ -29,10 +28,10 @@ std::size_t map_section_piece_size(const MapSectionFormat& section, std::int32_t
 // The text of one piece of the entry (of entry_size bytes), held in memory:
 // the header line for the first piece, then the piece's lines. The pieces'
 // texts in order are the section's text.
+std::string map_section_text(const MapSectionFormat& section, std::int32_t entry_size,
+                             std::span<const std::uint8_t> piece, bool first);
 // The length of that text, for `count` bytes of the entry.
 std::size_t map_section_text_size(const MapSectionFormat& section, std::int32_t entry_size, std::size_t count,
                                   bool first);
-std::string map_section_text(const MapSectionFormat& section, std::int32_t entry_size,
-                             std::span<const std::uint8_t> piece, bool first);
 
 }  // namespace wad::wadout
