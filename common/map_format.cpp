@@ -73,10 +73,6 @@ bool is_hex_form_header(std::string_view line, const MapSectionFormat& section) 
     return line.find_first_not_of(" \t\r\n", header.size()) == std::string_view::npos;
 }
 
-void put_attribute_string(char* out, std::uint16_t flags) {
-    for (unsigned mask = 0x8000; mask != 0; mask >>= 1) *out++ = (flags & mask) ? '1' : '0';
-}
-
 std::string attribute_string(std::uint16_t flags) {
     std::string text(16, '0');
     put_attribute_string(text.data(), flags);

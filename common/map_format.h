@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/files.h"
+#include "common/little_endian.h"
 
 namespace wad {
 
@@ -77,8 +78,22 @@ const MapSectionFormat* find_map_section_by_key(std::uint64_t name_key);
 // The bytes a field letter stands for in a record.
 constexpr std::size_t map_field_size(char letter) { return letter == 'n' ? 8 : 2; }
 
-// Sixteen '0'/'1' characters for the flags, bit 15 first, into `out`.
-void put_attribute_string(char* out, std::uint16_t flags);
+// '0' or '1' for each bit of a byte, its highest bit first, as eight
+// characters in a word, the first in its lowest byte.
+inline constexpr std::array<std::uint64_t, 256> kBitCharacters = [] {
+    std::array<std::uint64_t, 256> table{};
+    for (unsigned byte = 0; byte < 256; ++byte)
+        for (unsigned k = 0; k < 8; ++k)
+            table[byte] |= static_cast<std::uint64_t>((byte >> (7 - k)) & 1 ? '1' : '0') << (8 * k);
+    return table;
+}();
+
+// Sixteen '0'/'1' characters for the flags, bit 15 first, into `out` (inline:
+// a map text has a flags field in every THINGS and LINEDEFS record).
+inline void put_attribute_string(char* out, std::uint16_t flags) {
+    le::put64(reinterpret_cast<std::uint8_t*>(out), kBitCharacters[flags >> 8]);
+    le::put64(reinterpret_cast<std::uint8_t*>(out) + 8, kBitCharacters[flags & 0xFF]);
+}
 std::string attribute_string(std::uint16_t flags);
 // Back: character k that is '1' sets bit 15 - k; only the first 16 count.
 std::uint16_t attribute_bits(std::string_view text);

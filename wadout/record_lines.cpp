@@ -5,11 +5,11 @@
 // field is made in a 64-bit word and stored at once.
 #include "wadout/record_lines.h"
 
-#include <array>
 #include <bit>
 #include <utility>
 
 #include "common/little_endian.h"
+#include "common/wad_records.h"
 
 namespace wad::wadout {
 
@@ -53,30 +53,15 @@ char* put_number(char* out, int value) {
 
 // A name field up to its first NUL, filled with blanks to 8.
 char* put_name(char* out, const std::uint8_t* field) {
-    std::uint64_t word = le::u64(field);
-    // The lowest byte this marks is the first NUL (a borrow marks only bytes
-    // above one).
-    const std::uint64_t nul = (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
-    if (nul != 0) {
-        const std::uint64_t kept = (std::uint64_t{1} << (std::countr_zero(nul) & ~7)) - 1;
-        word = (word & kept) | (kBlanks & ~kept);
-    }
-    le::put64(reinterpret_cast<std::uint8_t*>(out), word);
+    const std::uint64_t name = EntryName::key_of_field(field);  // zero bytes after the name
+    const int length = (std::bit_width(name) + 7) / 8;
+    const std::uint64_t kept = length == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * length)) - 1;
+    le::put64(reinterpret_cast<std::uint8_t*>(out), name | (kBlanks & ~kept));
     return out + 8;
 }
 
-// '0' or '1' for each bit of a byte, its highest bit first.
-constexpr std::array<std::uint64_t, 256> kBitCharacters = [] {
-    std::array<std::uint64_t, 256> table{};
-    for (unsigned byte = 0; byte < 256; ++byte)
-        for (unsigned k = 0; k < 8; ++k)
-            table[byte] |= static_cast<std::uint64_t>((byte >> (7 - k)) & 1 ? '1' : '0') << (8 * k);
-    return table;
-}();
-
 char* put_attributes(char* out, std::uint16_t flags) {
-    le::put64(reinterpret_cast<std::uint8_t*>(out), kBitCharacters[flags >> 8]);
-    le::put64(reinterpret_cast<std::uint8_t*>(out) + 8, kBitCharacters[flags & 0xFF]);
+    put_attribute_string(out, flags);
     return out + 16;
 }
 
