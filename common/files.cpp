@@ -350,6 +350,10 @@ std::size_t OutputFile::write_gathered(std::span<const BytePiece> pieces) {
     }
 }
 
+void OutputFile::preallocate(std::int64_t offset, std::int64_t count) {
+    if (count > 0) ::fallocate(fd_.get(), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset), static_cast<off_t>(count));
+}
+
 void OutputFile::seek(std::int64_t offset) {
     // A write that fails here marks the file, and close() reports it. The
     // buffer starts over at the new position, empty.

@@ -161,6 +161,12 @@ public:
     // system took: all, or fewer (the next call then writes on from there,
     // or fails). A failed write throws the Failure naming the file.
     std::size_t write_gathered(std::span<const BytePiece> pieces);
+    // Sets disk space aside for count bytes from the offset, for writes that
+    // follow: the writes then find their blocks and need not reserve them a
+    // page at a time. Only a hint: the file's size stays as it is, and where
+    // the file system has no such call or no room nothing happens (the
+    // writes then meet the full disk themselves).
+    void preallocate(std::int64_t offset, std::int64_t count);
     // Moves the write position (used to fill in a table written earlier).
     void seek(std::int64_t offset);
 

@@ -17,6 +17,8 @@ namespace {
 // most pieces it writes in one call.
 constexpr std::int64_t kGatherBytes = 1 << 20;
 constexpr std::size_t kGatherPieces = 1024;
+// The least data of a run whose disk space is set aside before it is copied.
+constexpr std::int64_t kPreallocatedBytes = 256 << 10;
 
 std::string unreadable_message(const std::string& name, const InputFile& source) {
     return format_text("Entry %s of WAD file %s could not be read whole", name.c_str(), source.path().c_str());
@@ -46,12 +48,17 @@ void CopyRun::add(const WadEntry& record) {
         }
         has_data_ = true;
         data_end_ = static_cast<std::int64_t>(record.position) + record.size;
+        data_bytes_ += record.size;
     }
     entries_.push_back(record);
 }
 
 void CopyRun::flush() {
     if (!entries_.empty()) {
+        // The blocks of a large run are set aside at once, so its writes
+        // need not reserve them a page at a time; for a small one the call
+        // costs more than it saves.
+        if (data_bytes_ >= kPreallocatedBytes) wad_.preallocate(data_bytes_);
         if (!has_data_ || (gap_free_ && data_end_ - data_start_ > kGatherBytes))
             copy_in_kernel();
         else if (!copy_gathered())
@@ -60,6 +67,7 @@ void CopyRun::flush() {
     entries_.clear();
     has_data_ = false;
     gap_free_ = true;
+    data_bytes_ = 0;
 }
 
 void CopyRun::report_start(const WadEntry& record) {
@@ -94,7 +102,6 @@ bool CopyRun::copy_gathered() {
 
     std::vector<BytePiece> pieces;
     pieces.reserve(pieces_);
-    std::int64_t data_bytes = 0;  // the entries' sizes, gaps left out
     std::int64_t piece_end = -1;  // where the last piece's data end in the source
     for (const WadEntry& record : entries_) {
         if (record.size <= 0) continue;
@@ -104,11 +111,10 @@ bool CopyRun::copy_gathered() {
         else
             pieces.push_back(BytePiece{buffer_.get() + (record.position - data_start_), size});
         piece_end = static_cast<std::int64_t>(record.position) + record.size;
-        data_bytes += record.size;
     }
     // Data that would pass the 2 GB limit are copied entry by entry, so the
     // refusal comes at the entry that passes it.
-    if (data_bytes > wad_.room()) return false;
+    if (data_bytes_ > wad_.room()) return false;
     if (source_.read_at(buffer_.get(), static_cast<std::size_t>(span), data_start_) != span) return false;
 
     const std::int64_t base = wad_.data_end();

@@ -54,6 +54,7 @@ private:
     std::int64_t data_start_ = 0;  // the run's data in the source, gaps included
     std::int64_t data_end_ = 0;
     std::size_t pieces_ = 0;       // stretches of data without gaps
+    std::int64_t data_bytes_ = 0;  // the entries' sizes, gaps left out
     bool in_kernel_ = true;        // until the kernel cannot copy between the files
     std::unique_ptr<std::uint8_t[]> buffer_;  // for gathered runs, made when first needed
 };

@@ -3,6 +3,7 @@
 // file is created exclusively and removed again unless finish() completed.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -34,6 +35,9 @@ public:
 
     // How many more bytes of data fit before the 2 GB limit.
     std::int64_t room() const;
+
+    // Sets disk space aside for the next count bytes of data (a hint).
+    void preallocate(std::int64_t count) { file_.preallocate(data_end_, std::min(count, room())); }
 
     // Copies count bytes from the input's current position; returns how
     // many arrived (fewer when the input ends first).

@@ -121,4 +121,33 @@ TEST(OutputFile, HandsOverTheBytesAStdioStreamWould) {
     }
 }
 
+// Space set aside ahead of the writes leaves the file's size to them: a
+// file that ends before the space does (a run cut short) holds only its
+// bytes, and writes into the space land where they belong.
+TEST(OutputFile, PreallocatedSpaceLeavesTheSizeToTheWrites) {
+    ScratchDir dir;
+    {
+        auto file = OutputFile::create(dir / "short");
+        ASSERT_TRUE(file);
+        file->write_text("head");
+        file->flush();
+        file->preallocate(4, 1 << 20);
+        file->write_text("tail");
+        file->close();
+    }
+    EXPECT_EQ(dir.read("short"), "headtail");
+    EXPECT_EQ(std::filesystem::file_size(dir / "short"), 8u);
+
+    std::string bytes(300000, 'x');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 251);
+    {
+        auto file = OutputFile::create(dir / "filled");
+        ASSERT_TRUE(file);
+        file->preallocate(0, static_cast<std::int64_t>(bytes.size()));
+        file->write(bytes.data(), bytes.size());
+        file->close();
+    }
+    EXPECT_EQ(dir.read("filled"), bytes);
+}
+
 }  // namespace
