@@ -146,23 +146,32 @@ TEST(WadputWriteFailure, TheFirstFailedWriteEndsTheRun) {
 
 // Entries separated by padding are written together; when the disk fills
 // in the middle of them, the entries written whole are done and the failure
-// comes at the entry it cut.
+// comes at the entry it cut: in a small run, and in a large one whose disk
+// space is set aside before it is written.
 TEST(WadputWriteFailure, AFullDiskInAPaddedRunStopsAtTheEntryItCuts) {
-    ScratchDir dir;
-    WadBuilder source;
-    for (const char* name : {"E1", "E2", "E3"}) {
-        source.add_record(name, source.add_loose_data(std::string(300, name[1])), 300);
-        source.add_loose_data("pad");
+    struct Case {
+        std::size_t entry_size;
+        const char* blocks;  // of 512 bytes: the header and E1 fit, E2 does not
+    };
+    for (const Case& c : {Case{300, "1"}, Case{200000, "500"}}) {
+        ScratchDir dir;
+        WadBuilder source;
+        for (const char* name : {"E1", "E2", "E3"}) {
+            source.add_record(name, source.add_loose_data(std::string(c.entry_size, name[1])),
+                              static_cast<std::int32_t>(c.entry_size));
+            source.add_loose_data("pad");
+        }
+        dir.write("src.wad", source.build());
+        dir.write("b.txt", "A,NONE\n");
+        RunOptions options;
+        options.prefix = {"sh", "-c", std::string("trap '' XFSZ; ulimit -f ") + c.blocks + "; exec \"$0\" \"$@\""};
+        const RunResult result = run_wadput(dir.path(), {"-r", "b.txt", "src.wad", "new.wad"}, options);
+        const std::string size = std::to_string(c.entry_size);
+        EXPECT_EQ(result.out, "Copying E1 (" + size + " bytes)...Done\nCopying E2 (" + size +
+                                  " bytes)...\nError writing file new.wad.\n");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(dir.names(), (Names{"b.txt", "src.wad"}));
     }
-    dir.write("src.wad", source.build());
-    dir.write("b.txt", "A,NONE\n");
-    // One block of 512 bytes: the header and E1 fit, E2 does not.
-    RunOptions options;
-    options.prefix = {"sh", "-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\""};
-    const RunResult result = run_wadput(dir.path(), {"-r", "b.txt", "src.wad", "new.wad"}, options);
-    EXPECT_EQ(result.out, "Copying E1 (300 bytes)...Done\nCopying E2 (300 bytes)...\nError writing file new.wad.\n");
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(dir.names(), (Names{"b.txt", "src.wad"}));
 }
 
 // An entry that would carry the new WAD past its 2 GB of signed positions
