@@ -7,7 +7,9 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/uio.h>
 #include <unistd.h>
 #include <utility>
@@ -351,7 +353,12 @@ std::size_t OutputFile::write_gathered(std::span<const BytePiece> pieces) {
 }
 
 void OutputFile::preallocate(std::int64_t offset, std::int64_t count) {
-    if (count > 0) ::fallocate(fd_.get(), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset), static_cast<off_t>(count));
+    if (count <= 0) return;
+    // A file kept in memory (tmpfs) gains nothing: its pages would be
+    // cleared when set aside and written over after.
+    struct statfs where {};
+    if (::fstatfs(fd_.get(), &where) != 0 || where.f_type == TMPFS_MAGIC || where.f_type == RAMFS_MAGIC) return;
+    ::fallocate(fd_.get(), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset), static_cast<off_t>(count));
 }
 
 void OutputFile::seek(std::int64_t offset) {

@@ -164,8 +164,9 @@ public:
     // Sets disk space aside for count bytes from the offset, for writes that
     // follow: the writes then find their blocks and need not reserve them a
     // page at a time. Only a hint: the file's size stays as it is, and where
-    // the file system has no such call or no room nothing happens (the
-    // writes then meet the full disk themselves).
+    // the file system has no such call, no room, or keeps its files in
+    // memory, nothing is set aside (the writes then meet a full disk
+    // themselves).
     void preallocate(std::int64_t offset, std::int64_t count);
     // Moves the write position (used to fill in a table written earlier).
     void seek(std::int64_t offset);
