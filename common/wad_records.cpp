@@ -16,10 +16,7 @@ EntryName EntryName::from_text(std::string_view text) {
     return name;
 }
 
-std::string EntryName::text() const {
-    const auto end = std::find(field.begin(), field.end(), std::uint8_t{0});
-    return std::string(field.begin(), end);
-}
+std::string EntryName::text() const { return std::string(view()); }
 
 std::string_view EntryName::view() const {
     const auto end = std::find(field.begin(), field.end(), std::uint8_t{0});

@@ -132,25 +132,29 @@ std::size_t map_section_piece_size(const MapSectionFormat& section, std::int32_t
     return std::max(line, most / line * line);
 }
 
+namespace {
+
+// The length of the lines of `count` bytes of the entry, the header left out.
+std::size_t lines_length(const MapSectionFormat& section, std::int32_t entry_size, std::size_t count) {
+    if (as_hex_lines(section, entry_size)) return hex_lines_length(count);
+    return count / section.record_size * record_line_length(section);
+}
+
+}  // namespace
+
 std::size_t map_section_text_size(const MapSectionFormat& section, std::int32_t entry_size, std::size_t count,
                                   bool first) {
     const std::size_t header = first ? header_line(section, entry_size).size() + 2 : 0;
-    if (as_hex_lines(section, entry_size)) return header + hex_lines_length(count);
-    return header + count / section.record_size * record_line_length(section);
+    return header + lines_length(section, entry_size, count);
 }
 
 std::string map_section_text(const MapSectionFormat& section, std::int32_t entry_size,
                              std::span<const std::uint8_t> piece, bool first) {
     // Made to measure and written in place: the texts held at once are most
     // of the export's memory.
-    std::string text(map_section_text_size(section, entry_size, piece.size(), first), '\0');
-    char* out = text.data();
-    if (first) {
-        const std::string header = header_line(section, entry_size);
-        out = std::copy(header.begin(), header.end(), out);
-        *out++ = '\r';
-        *out++ = '\n';
-    }
+    const std::string header = first ? header_line(section, entry_size) + "\r\n" : std::string();
+    std::string text(header.size() + lines_length(section, entry_size, piece.size()), '\0');
+    char* out = std::copy(header.begin(), header.end(), text.data());
     if (as_hex_lines(section, entry_size))
         put_hex_lines(piece.data(), piece.size(), out);
     else
