@@ -21,7 +21,7 @@ namespace wad {
 
 namespace {
 
-constexpr std::size_t kBufferSize = 1 << 16;
+constexpr std::size_t kBufferSize = InputFile::kBlockSize;
 
 }  // namespace
 
@@ -62,10 +62,12 @@ FileDescriptor::~FileDescriptor() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-InputFile::InputFile(FileDescriptor fd, std::string path, std::int64_t size, FileIdentity identity)
+InputFile::InputFile(FileDescriptor fd, std::string path, std::int64_t size, FileIdentity identity,
+                     std::size_t buffer_size)
     : fd_(std::move(fd)),
       path_(std::move(path)),
-      buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize)),  // reads fill it
+      buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(buffer_size)),  // reads fill it
+      buffer_size_(buffer_size),
       size_(size),
       identity_(identity) {}
 
@@ -75,6 +77,39 @@ std::optional<InputFile> InputFile::open(const std::string& path) {
     struct stat info {};
     if (fstat(fd.get(), &info) != 0 || S_ISDIR(info.st_mode)) return std::nullopt;
     return InputFile(std::move(fd), path, static_cast<std::int64_t>(info.st_size), identity_from(info));
+}
+
+std::optional<InputFile> InputFile::open_if_regular(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    // The name may lead elsewhere by the time it is opened: the open does
+    // not wait, and the file is checked again.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.get() < 0) return std::nullopt;
+    if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    // Its reads then behave as those of a file opened plainly.
+    if (fcntl(fd.get(), F_SETFL, 0) != 0) return std::nullopt;
+    // A buffer one byte longer than a small file: its first read then
+    // holds the whole file and finds its end.
+    const std::int64_t size = info.st_size;
+    const std::size_t buffer_size =
+        size < static_cast<std::int64_t>(kBufferSize) ? std::max<std::size_t>(static_cast<std::size_t>(size) + 1, 512)
+                                                      : kBufferSize;
+    return InputFile(std::move(fd), path, size, identity_from(info), buffer_size);
+}
+
+void InputFile::read_first_block() {
+    if (buffer_start_ != 0 || filled_ != 0 || at_end_ || sequential_) return;
+    refill();
+    // A short read of a file is its end: the buffer holds all of it.
+    if (end_seen_ >= 0 && end_seen_ == static_cast<std::int64_t>(filled_)) fd_ = FileDescriptor();
+}
+
+std::optional<std::span<const std::uint8_t>> InputFile::contents() const {
+    if (fd_.get() >= 0 || buffer_start_ != 0 || next_ != 0 || at_end_ ||
+        end_seen_ != static_cast<std::int64_t>(filled_))
+        return std::nullopt;
+    return std::span<const std::uint8_t>(buffer_.get(), filled_);
 }
 
 long InputFile::read_at(std::uint8_t* into, std::size_t count, std::int64_t offset) {
@@ -119,7 +154,7 @@ bool InputFile::refill() {
     if (at_end_) return false;
     buffer_start_ += static_cast<std::int64_t>(filled_);
     filled_ = next_ = 0;
-    const long got = read_at(buffer_.get(), kBufferSize, buffer_start_);
+    const long got = read_at(buffer_.get(), buffer_size_, buffer_start_);
     if (got <= 0) return false;
     filled_ = static_cast<std::size_t>(got);
     return true;
@@ -133,7 +168,7 @@ std::size_t InputFile::read(void* buffer, std::size_t count) {
     std::memcpy(out, buffer_.get() + next_, done);
     next_ += done;
     if (done == count || at_end_) return done;
-    if (count - done >= kBufferSize) {
+    if (count - done >= buffer_size_) {
         // A large read goes straight into the caller's memory.
         const std::int64_t offset = position();
         const long got = read_at(out + done, count - done, offset);

@@ -74,9 +74,24 @@ std::string_view cut_at_nul(const char* text, std::size_t length);
 // elsewhere costs no system call until the next read.
 class InputFile {
 public:
+    // The block buffer's size (a small file opened ahead gets a smaller one).
+    static constexpr std::size_t kBlockSize = 1 << 16;
+
     // Opens an existing file for reading; nothing when it cannot be opened
     // (missing, a directory, no permission).
     static std::optional<InputFile> open(const std::string& path);
+    // Opens the file only when it is a regular file, found so before it is
+    // opened and opened without waiting, so that no FIFO or device is ever
+    // opened; nothing otherwise. For a thread working ahead of the one that
+    // uses the file, which opens any other file itself when its turn comes.
+    static std::optional<InputFile> open_if_regular(const std::string& path);
+
+    // Reads the first block into the buffer. Where it holds the whole file,
+    // the descriptor is closed: every read that follows comes from memory.
+    void read_first_block();
+    // The whole file, where read_first_block() found all of it in the
+    // buffer and nothing was read since; nothing otherwise.
+    std::optional<std::span<const std::uint8_t>> contents() const;
 
     const std::string& path() const { return path_; }
     FileIdentity identity() const { return identity_; }
@@ -114,12 +129,14 @@ public:
     long read_at_concurrently(std::uint8_t* into, std::size_t count, std::int64_t offset) const;
 
 private:
-    InputFile(FileDescriptor fd, std::string path, std::int64_t size, FileIdentity identity);
+    InputFile(FileDescriptor fd, std::string path, std::int64_t size, FileIdentity identity,
+              std::size_t buffer_size = kBlockSize);
     bool refill();
 
     FileDescriptor fd_;
     std::string path_;
     std::unique_ptr<std::uint8_t[]> buffer_;
+    std::size_t buffer_size_;
     std::int64_t buffer_start_ = 0;  // file offset of buffer_[0]
     std::size_t filled_ = 0;         // valid bytes in the buffer
     std::size_t next_ = 0;           // next byte to hand out

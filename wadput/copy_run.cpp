@@ -117,27 +117,12 @@ bool CopyRun::copy_gathered() {
     if (data_bytes_ > wad_.room()) return false;
     if (source_.read_at(buffer_.get(), static_cast<std::size_t>(span), data_start_) != span) return false;
 
-    const std::int64_t base = wad_.data_end();
-    std::int64_t written = 0;   // bytes of the pieces in the new WAD
-    std::int64_t reported = 0;  // of those, the bytes of entries reported
-    std::size_t first = 0;      // the first piece not written whole
-    std::size_t into_first = 0;  // and how much of it is written
+    GatheredWrite write(wad_, std::move(pieces));
     for (const WadEntry& record : entries_) {
         report_start(record);
-        const std::int64_t end = reported + std::max(record.size, 0);
-        while (written < end) {
-            // After a short write the pieces start where it stopped.
-            const BytePiece head = pieces[first];
-            pieces[first] = BytePiece{head.data + into_first, head.size - into_first};
-            std::size_t went = wad_.append_gathered(std::span(pieces).subspan(first));
-            pieces[first] = head;
-            written += static_cast<std::int64_t>(went);
-            went += into_first;
-            while (first < pieces.size() && went >= pieces[first].size) went -= pieces[first++].size;
-            into_first = went;
-        }
-        report_done(record, base + reported);
-        reported = end;
+        const std::int64_t position = write.next_position();
+        write.write_next(std::max(record.size, 0));
+        report_done(record, position);
     }
     return true;
 }

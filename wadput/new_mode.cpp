@@ -9,7 +9,7 @@ void build_new(const BatchTable& table, NewWad& wad, Console& console) {
     WadHeader placeholder;
     placeholder.identification = {'P', 'W', 'A', 'D'};
     wad.write_placeholder(placeholder);
-    for (const BatchLine& line : table) store_entry(wad, line.raw_entry_file(), line.entry, console);
+    store_lines(table, wad, console);
 }
 
 }  // namespace wad::wadput

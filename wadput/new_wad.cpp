@@ -89,4 +89,19 @@ void NewWad::finish() {
     out_.keep = true;
 }
 
+void GatheredWrite::write_next(std::int64_t count) {
+    wanted_ += count;
+    while (written_ < wanted_) {
+        // After a short write the pieces start where it stopped.
+        const BytePiece head = pieces_[first_];
+        pieces_[first_] = BytePiece{head.data + into_first_, head.size - into_first_};
+        std::size_t went = wad_.append_gathered(std::span(pieces_).subspan(first_));
+        pieces_[first_] = head;
+        written_ += static_cast<std::int64_t>(went);
+        went += into_first_;
+        while (first_ < pieces_.size() && went >= pieces_[first_].size) went -= pieces_[first_++].size;
+        into_first_ = went;
+    }
+}
+
 }  // namespace wad::wadput

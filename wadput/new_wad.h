@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "common/files.h"
 #include "common/wad_records.h"
@@ -29,6 +30,8 @@ public:
     // True when the open input is this new WAD itself (device and inode).
     bool is(const InputFile& input) const { return input.identity() == identity_; }
     const std::string& path() const { return path_; }
+    // The files the run writes: this one and the work file.
+    std::vector<FileIdentity> written_files() const { return {identity_, work_.identity()}; }
 
     // Where the next entry's data starts.
     std::int32_t data_end() const { return static_cast<std::int32_t>(data_end_); }
@@ -82,6 +85,31 @@ private:
     WorkFile work_;
     WadHeader header_;
     std::int64_t data_end_ = 0;
+};
+
+// Entry data held in memory as pieces, written to the new WAD in order with
+// as few gathered writes as the system allows, an entry at a time as far as
+// its messages go: write_next() returns once the next entry's bytes are all
+// in the file, so its line can end, and a write that fails throws at the
+// entry it cuts. The caller keeps the data within the WAD's room.
+class GatheredWrite {
+public:
+    GatheredWrite(NewWad& wad, std::vector<BytePiece> pieces)
+        : wad_(wad), pieces_(std::move(pieces)), base_(wad.data_end()) {}
+
+    // Where the next entry's data start in the new WAD.
+    std::int64_t next_position() const { return base_ + wanted_; }
+    // Writes on until `count` more bytes of the pieces are in the file.
+    void write_next(std::int64_t count);
+
+private:
+    NewWad& wad_;
+    std::vector<BytePiece> pieces_;
+    std::int64_t base_;          // where the pieces start in the new WAD
+    std::int64_t written_ = 0;   // bytes of the pieces in the new WAD
+    std::int64_t wanted_ = 0;    // of those, the bytes asked for so far
+    std::size_t first_ = 0;      // the first piece not written whole
+    std::size_t into_first_ = 0;  // and how much of it is written
 };
 
 }  // namespace wad::wadput

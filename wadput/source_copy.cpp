@@ -4,17 +4,28 @@
 // are reported, never padded.
 #include "wadput/source_copy.h"
 
+#include <deque>
 #include <unordered_map>
 #include <vector>
 
 #include "common/failure.h"
 #include "common/wad_directory.h"
 #include "wadput/copy_run.h"
+#include "wadput/raw_file_read_ahead.h"
 #include "wadput/store_entry.h"
 
 namespace wad::wadput {
 
 namespace {
+
+// How many directory records are read ahead of the copy at most.
+constexpr std::size_t kRecordsAhead = 1024;
+
+// A record read ahead, with the batch line that replaces it (or nothing).
+struct RecordAhead {
+    WadEntry record;
+    const BatchLine* replacement;
+};
 
 // Entry name -> first batch slot with that name (the first slot wins).
 using ReplacementIndex = std::unordered_map<std::string, std::size_t>;
@@ -54,32 +65,62 @@ void build_from_source(ImportMode mode, InputFile& source, const BatchTable& tab
     DirectoryWalk walk(source, *header);
     CopyRun run(source, wad, console);
     std::int64_t records_read = 0;
-    while (const auto record = walk.next()) {
-        ++records_read;
-        const auto match = replacements.find(record->name.text());
-        if (match == replacements.end()) {
+    // The directory is read a little ahead of the copy, so that the files
+    // of the entries it replaces are read ahead too.
+    std::deque<RecordAhead> ahead;
+    RawFileReadAhead files(wad.written_files());
+    EntryStore stores(wad, console);
+    bool walk_ended = false;
+    const auto read_ahead = [&] {
+        bool requested = false;
+        while (!walk_ended && ahead.size() < kRecordsAhead && files.has_room()) {
+            const auto record = walk.next();
+            if (!record) {
+                walk_ended = true;
+                break;
+            }
+            ++records_read;
+            const auto match = replacements.find(record->name.text());
+            const BatchLine* line = match == replacements.end() ? nullptr : &table[match->second];
+            if (line) {
+                files.request(line->raw_entry_file());
+                requested = true;
+            }
+            ahead.push_back(RecordAhead{*record, line});
+        }
+        if (requested) files.wake();
+    };
+    for (;;) {
+        // Topped up half the room at a time, records and files alike.
+        if (ahead.size() <= kRecordsAhead / 2 && files.wants_more()) read_ahead();
+        if (ahead.empty()) break;
+        const RecordAhead next = ahead.front();
+        ahead.pop_front();
+        // Stored and copied entries take turns: what waits of the one kind is
+        // written before the other kind writes.
+        if (!next.replacement) {
+            stores.flush();
             try {
-                check_copied_entry(source, source_size, *record);
+                check_copied_entry(source, source_size, next.record);
             } catch (const Failure&) {
                 run.flush();  // the entries before it are copied and reported first
                 throw;
             }
-            run.add(*record);
+            run.add(next.record);
         } else {
             run.flush();
-            const BatchLine& line = table[match->second];
-            store_entry(wad, line.raw_entry_file(), line.entry, console);
+            const BatchLine& line = *next.replacement;
+            stores.store(line.raw_entry_file(), files.take(), line.entry);
         }
     }
     run.flush();
+    stores.flush();
     if (walk.truncated())
         throw Failure(format_text("Directory of WAD file %s ends after %lld of its %ld entries",
                                   source.path().c_str(), static_cast<long long>(records_read),
                                   static_cast<long>(header->entry_count)));
 
-    if (mode == ImportMode::append) {
-        for (const BatchLine& line : table) store_entry(wad, line.raw_entry_file(), line.entry, console);
-    }
+    if (mode == ImportMode::append) store_lines(table, wad, console);
 }
 
 }  // namespace wad::wadput

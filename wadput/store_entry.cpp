@@ -5,20 +5,32 @@
 
 #include "common/failure.h"
 #include "common/map_format.h"
+#include "wadput/raw_file_read_ahead.h"
 
 namespace wad::wadput {
 
 namespace {
 
-void store_plain(NewWad& wad, InputFile& file, const std::string& entry_name, Console& console) {
+void report_start(Console& console, const std::string& entry_name, const std::string& path) {
+    console.print("Storing entry %s from %s...", entry_name.c_str(), path.c_str());
+}
+
+// Adds the entry's record and ends its line.
+void report_done(NewWad& wad, Console& console, const std::string& entry_name, std::int64_t position,
+                 std::int64_t count) {
+    console.print("Wrote %ld bytes\n", static_cast<long>(count));
     WadEntry record;
     record.name = EntryName::from_text(entry_name);
-    record.position = wad.data_end();
-    console.print("Storing entry %s from %s...", entry_name.c_str(), file.path().c_str());
-    const std::int64_t count = wad.append_rest(file);
-    console.print("Wrote %ld bytes\n", static_cast<long>(count));
+    record.position = static_cast<std::int32_t>(position);
     record.size = static_cast<std::int32_t>(count);
     wad.add_record(record);
+}
+
+void store_plain(NewWad& wad, InputFile& file, const std::string& entry_name, Console& console) {
+    const std::int64_t position = wad.data_end();
+    report_start(console, entry_name, file.path());
+    const std::int64_t count = wad.append_rest(file);
+    report_done(wad, console, entry_name, position, count);
 }
 
 void store_map(NewWad& wad, InputFile& file, Console& console) {
@@ -59,10 +71,10 @@ void store_map(NewWad& wad, InputFile& file, Console& console) {
     }
 }
 
-}  // namespace
-
-void store_entry(NewWad& wad, const std::string& path, const std::string& entry_name, Console& console) {
-    auto file = InputFile::open(path);
+// The entry as it always was stored: opened here unless it was opened ahead.
+void store_entry(NewWad& wad, const std::string& path, std::optional<InputFile> opened,
+                 const std::string& entry_name, Console& console) {
+    auto file = opened ? std::move(opened) : InputFile::open(path);
     if (!file) throw Failure(format_text("Can't find file %s", path.c_str()));
     // Read while it grows, it would never end.
     if (wad.is(*file))
@@ -72,6 +84,61 @@ void store_entry(NewWad& wad, const std::string& path, const std::string& entry_
         store_map(wad, *file, console);
     else
         store_plain(wad, *file, entry_name, console);
+}
+
+}  // namespace
+
+void EntryStore::store(const std::string& path, std::optional<InputFile> opened, const std::string& entry_name) {
+    const bool plain = entry_name.empty() || entry_name[0] != '*';
+    const auto contents = opened ? opened->contents() : std::nullopt;
+    // A file opened ahead is never the new WAD; what could be is stored at
+    // once, where it is checked.
+    if (plain && contents && !wad_.is(*opened)) {
+        const auto size = static_cast<std::int64_t>(contents->size());
+        if (waiting_.size() >= kMaxWaiting || waiting_bytes_ + size > kMaxWaitingBytes) flush();
+        // Data past the 2 GB limit are refused where the entry is stored.
+        if (waiting_bytes_ + size <= wad_.room()) {
+            waiting_.push_back(Waiting{std::move(*opened), entry_name});
+            waiting_bytes_ += size;
+            return;
+        }
+    }
+    flush();
+    store_entry(wad_, path, std::move(opened), entry_name, console_);
+}
+
+void EntryStore::flush() {
+    if (waiting_.empty()) return;
+    std::vector<BytePiece> pieces;
+    pieces.reserve(waiting_.size());
+    for (const Waiting& entry : waiting_) {
+        const auto contents = *entry.file.contents();
+        if (!contents.empty()) pieces.push_back(BytePiece{contents.data(), contents.size()});
+    }
+    GatheredWrite write(wad_, std::move(pieces));
+    for (const Waiting& entry : waiting_) {
+        const auto count = static_cast<std::int64_t>(entry.file.contents()->size());
+        const std::int64_t position = write.next_position();
+        report_start(console_, entry.entry_name, entry.file.path());
+        write.write_next(count);
+        report_done(wad_, console_, entry.entry_name, position, count);
+    }
+    waiting_.clear();
+    waiting_bytes_ = 0;
+}
+
+void store_lines(const BatchTable& table, NewWad& wad, Console& console) {
+    RawFileReadAhead files(wad.written_files());
+    EntryStore store(wad, console);
+    std::size_t requested = 0;
+    for (const BatchLine& line : table) {
+        if (files.wants_more()) {
+            while (requested < table.size() && files.has_room()) files.request(table[requested++].raw_entry_file());
+            files.wake();
+        }
+        store.store(line.raw_entry_file(), files.take(), line.entry);
+    }
+    store.flush();
 }
 
 }  // namespace wad::wadput

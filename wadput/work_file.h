@@ -25,6 +25,7 @@ public:
     WorkFile& operator=(const WorkFile&) = delete;
 
     void append(const WadEntry& record);
+    FileIdentity identity() const { return file_->identity(); }
 
     // Closes the collected records and copies them to the end of `to`;
     // returns the number of records copied.

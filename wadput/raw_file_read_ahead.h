@@ -1,0 +1,71 @@
+// The raw entry files of a run, opened and their first block read on other
+// cores ahead of the thread that stores them: a run that replaces thousands of
+// entries spends more on opening and reading their files than on writing
+// them. The storing thread names each file as soon as it knows it will store
+// it (request), in the order it will store them, and takes each when its
+// turn comes (take). Files are handed to the workers a group at a time, so
+// that the threads meet once per group, not once per file. Only a regular
+// file that is neither the new WAD nor the work file is opened ahead; any
+// other file, and one that could not be opened, is opened by the storing
+// thread when its turn comes, so every failure is met and reported where it
+// always is.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/files.h"
+#include "common/ordered_pipeline.h"
+
+namespace wad::wadput {
+
+class RawFileReadAhead {
+public:
+    // `written`: the files the run writes, never read ahead. No worker
+    // starts before the first group, and none on a single core.
+    explicit RawFileReadAhead(std::vector<FileIdentity> written);
+
+    // True while another file may be requested.
+    bool has_room() const { return held_ < kHeldFiles; }
+    // True when half the room or more is free: topped up only then, the
+    // workers are woken once per batch of requests.
+    bool wants_more() const { return held_ <= kHeldFiles / 2; }
+    // Queues the file with this path (only while has_room()). Each request
+    // is answered by one take().
+    void request(const std::string& path);
+    // Hands the files requested since the last call to the workers.
+    void wake();
+    // The next requested file, in the order of the requests: open with its
+    // first block read, or nothing when it was not opened ahead.
+    std::optional<InputFile> take();
+
+private:
+    using OpenedGroup = std::vector<std::optional<InputFile>>;
+    using Pipeline = OrderedPipeline<OpenedGroup>;
+    struct Group {
+        std::optional<Pipeline::Ticket> ticket;  // nothing: no worker took it
+        std::size_t files;
+    };
+
+    // A file held ahead holds a buffer of up to 64 KB, a small one its size.
+    static constexpr std::size_t kHeldFiles = 64;
+    static constexpr std::size_t kGroupFiles = 8;
+    static constexpr unsigned kMaxWorkers = 4;
+
+    void hand_over();
+    static std::optional<InputFile> open_ahead(const std::string& path, const std::vector<FileIdentity>& written);
+
+    const std::vector<FileIdentity> written_;
+    const unsigned workers_;
+    std::size_t held_ = 0;              // requested and not taken
+    std::vector<std::string> forming_;  // requested, not yet handed over
+    std::deque<Group> groups_;          // handed over, not yet taken, oldest first
+    OpenedGroup taking_;                // the group being taken
+    std::size_t taken_ = 0;             // how many of it
+    std::optional<Pipeline> pipeline_;  // last: its threads stop before the rest goes
+};
+
+}  // namespace wad::wadput
