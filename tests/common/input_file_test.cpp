@@ -2,6 +2,7 @@
 // pipes are read in order, and lines are read at a bounded length.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <thread>
@@ -131,6 +132,58 @@ TEST(InputFile, ReadsLineViewsAsItReadsLines) {
         }
         EXPECT_FALSE(as_views->read_line(max_chars, view, spill));
         EXPECT_GT(count, 500u);
+    }
+}
+
+// Opened ahead of its use, only a regular file is opened at all: a FIFO, a
+// device, a directory or a missing name gives nothing, at once.
+TEST(InputFileAhead, OnlyARegularFileIsOpened) {
+    ScratchDir dir;
+    dir.write("f", "abc");
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir((dir / "d").c_str(), 0700), 0);
+    auto file = InputFile::open_if_regular(dir / "f");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->size(), 3);
+    EXPECT_EQ(file->path(), dir / "f");
+    for (const std::string& other : {dir / "fifo", dir / "d", dir / "missing", std::string("/dev/null")})
+        EXPECT_FALSE(InputFile::open_if_regular(other)) << other;
+}
+
+// The first block read ahead: a file it holds whole is all in memory (its
+// contents), and reads, seeks and the end are what they are for a file read
+// plainly; a larger file keeps its descriptor and is read on.
+TEST(InputFileAhead, AFileReadWholeIsReadFromMemory) {
+    ScratchDir dir;
+    std::string bytes;
+    for (int i = 0; i < 200000; ++i) bytes.push_back(static_cast<char>(i * 13 + i / 251));
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{600}, InputFile::kBlockSize - 1,
+                                   InputFile::kBlockSize, InputFile::kBlockSize + 1, std::size_t{200000}}) {
+        SCOPED_TRACE(size);
+        const std::string content = bytes.substr(0, size);
+        dir.write("f", content);
+        auto file = InputFile::open_if_regular(dir / "f");
+        ASSERT_TRUE(file);
+        file->read_first_block();
+        const auto whole = file->contents();
+        if (size < InputFile::kBlockSize) {
+            dir.write("f", "changed after it was read");  // a file read whole is not read again
+            ASSERT_TRUE(whole);
+            EXPECT_EQ(std::string(whole->begin(), whole->end()), content);
+            std::string got(size + 10, '\0');
+            ASSERT_TRUE(file->seek(size / 2));
+            EXPECT_EQ(file->read(got.data(), got.size()), size - size / 2);
+            EXPECT_EQ(got.substr(0, size - size / 2), content.substr(size / 2));
+            if (size > 0) {
+                EXPECT_FALSE(file->contents());  // read from since
+            }
+            EXPECT_EQ(file->get(), -1);
+        } else {
+            EXPECT_FALSE(whole);
+            std::string got(size, '\0');
+            EXPECT_EQ(file->read(got.data(), got.size()), size);
+            EXPECT_EQ(got.substr(0, InputFile::kBlockSize), content.substr(0, InputFile::kBlockSize));
+        }
     }
 }
 
