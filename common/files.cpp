@@ -87,8 +87,7 @@ std::optional<InputFile> InputFile::open_if_regular(const std::string& path) {
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0) return std::nullopt;
     if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-    // Its reads then behave as those of a file opened plainly.
-    if (fcntl(fd.get(), F_SETFL, 0) != 0) return std::nullopt;
+    // O_NONBLOCK stays: reads of a regular file do not wait on it either way.
     // A buffer one byte longer than a small file: its first read then
     // holds the whole file and finds its end.
     const std::int64_t size = info.st_size;

@@ -90,6 +90,12 @@ void store_entry(NewWad& wad, const std::string& path, std::optional<InputFile> 
 
 void EntryStore::store(const std::string& path, std::optional<InputFile> opened, const std::string& entry_name) {
     const bool plain = entry_name.empty() || entry_name[0] != '*';
+    if (plain && !opened) {
+        // Its turn has come: opened here as it always was, and its first
+        // block read, so that a small file can wait with the others.
+        opened = InputFile::open(path);
+        if (opened && !wad_.is(*opened)) opened->read_first_block();
+    }
     const auto contents = opened ? opened->contents() : std::nullopt;
     // A file opened ahead is never the new WAD; what could be is stored at
     // once, where it is checked.
