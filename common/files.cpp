@@ -91,9 +91,9 @@ std::optional<InputFile> InputFile::open_if_regular(const std::string& path) {
     // A buffer one byte longer than a small file: its first read then
     // holds the whole file and finds its end.
     const std::int64_t size = info.st_size;
-    const std::size_t buffer_size =
-        size < static_cast<std::int64_t>(kBufferSize) ? std::max<std::size_t>(static_cast<std::size_t>(size) + 1, 512)
-                                                      : kBufferSize;
+    std::size_t buffer_size = kBufferSize;
+    if (size < static_cast<std::int64_t>(kBufferSize))
+        buffer_size = std::max<std::size_t>(static_cast<std::size_t>(size) + 1, 512);
     return InputFile(std::move(fd), path, size, identity_from(info), buffer_size);
 }
 

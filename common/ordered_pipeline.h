@@ -2,10 +2,10 @@
 // asked for. The thread that owns the pipeline submits jobs (functions of
 // bytes it has already read, or reads of files the run does not write, with
 // no effect outside their result) and takes each result when its turn comes;
-// everything the user can see stays on that thread. At most `capacity` jobs are held at once (waiting, running or done
-// and not yet taken), so memory stays bounded. Dropping the pipeline
-// abandons what was not taken: waiting jobs never run, running ones finish
-// and are thrown away.
+// everything the user can see stays on that thread. At most `capacity` jobs
+// are held at once (waiting, running or done and not yet taken), so memory
+// stays bounded. Dropping the pipeline abandons what was not taken: waiting
+// jobs never run, running ones finish and are thrown away.
 #pragma once
 
 #include <algorithm>

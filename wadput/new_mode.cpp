@@ -9,7 +9,9 @@ void build_new(const BatchTable& table, NewWad& wad, Console& console) {
     WadHeader placeholder;
     placeholder.identification = {'P', 'W', 'A', 'D'};
     wad.write_placeholder(placeholder);
-    store_lines(table, wad, console);
+    RawFileReadAhead files(wad.written_files());
+    EntryStore store(wad, console);
+    store_lines(table, files, store);
 }
 
 }  // namespace wad::wadput

@@ -120,7 +120,7 @@ void build_from_source(ImportMode mode, InputFile& source, const BatchTable& tab
                                   source.path().c_str(), static_cast<long long>(records_read),
                                   static_cast<long>(header->entry_count)));
 
-    if (mode == ImportMode::append) store_lines(table, wad, console);
+    if (mode == ImportMode::append) store_lines(table, files, stores);
 }
 
 }  // namespace wad::wadput

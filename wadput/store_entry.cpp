@@ -5,7 +5,6 @@
 
 #include "common/failure.h"
 #include "common/map_format.h"
-#include "wadput/raw_file_read_ahead.h"
 
 namespace wad::wadput {
 
@@ -133,9 +132,7 @@ void EntryStore::flush() {
     waiting_bytes_ = 0;
 }
 
-void store_lines(const BatchTable& table, NewWad& wad, Console& console) {
-    RawFileReadAhead files(wad.written_files());
-    EntryStore store(wad, console);
+void store_lines(const BatchTable& table, RawFileReadAhead& files, EntryStore& store) {
     std::size_t requested = 0;
     for (const BatchLine& line : table) {
         if (files.wants_more()) {
