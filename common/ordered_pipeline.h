@@ -19,6 +19,7 @@
 #include <optional>
 #include <stdexcept>
 #include <stop_token>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -35,10 +36,16 @@ public:
     using Job = std::function<Result()>;
     using Ticket = std::uint64_t;
 
+    // Starts up to `workers` threads: as many as the system lets it (a
+    // limit on processes may refuse some or all). Jobs no thread takes are
+    // run by the caller of take(), so the pipeline works with none.
     OrderedPipeline(unsigned workers, std::size_t capacity) : capacity_(capacity) {
         threads_.reserve(workers);
-        for (unsigned i = 0; i < workers; ++i)
-            threads_.emplace_back([this](std::stop_token stop) { work(stop); });
+        try {
+            for (unsigned i = 0; i < workers; ++i)
+                threads_.emplace_back([this](std::stop_token stop) { work(stop); });
+        } catch (const std::system_error&) {
+        }
     }
     OrderedPipeline(const OrderedPipeline&) = delete;
     OrderedPipeline& operator=(const OrderedPipeline&) = delete;
