@@ -70,10 +70,10 @@ void store_map(NewWad& wad, InputFile& file, Console& console) {
     }
 }
 
-// The entry as it always was stored: opened here unless it was opened ahead.
-void store_entry(NewWad& wad, const std::string& path, std::optional<InputFile> opened,
-                 const std::string& entry_name, Console& console) {
-    auto file = opened ? std::move(opened) : InputFile::open(path);
+// The entry stored at once from its file (nothing: the file could not be
+// opened).
+void store_file(NewWad& wad, const std::string& path, std::optional<InputFile> file,
+                const std::string& entry_name, Console& console) {
     if (!file) throw Failure(format_text("Can't find file %s", path.c_str()));
     // Read while it grows, it would never end.
     if (wad.is(*file))
@@ -88,28 +88,33 @@ void store_entry(NewWad& wad, const std::string& path, std::optional<InputFile> 
 }  // namespace
 
 void EntryStore::store(const std::string& path, std::optional<InputFile> opened, const std::string& entry_name) {
-    const bool plain = entry_name.empty() || entry_name[0] != '*';
-    if (plain && !opened) {
-        // Its turn has come: opened here as it always was, and its first
-        // block read, so that a small file can wait with the others.
-        opened = InputFile::open(path);
-        if (opened && !wad_.is(*opened)) opened->read_first_block();
+    if (!entry_name.empty() && entry_name[0] == '*') {
+        // A map is stored at once: after what waits, its file opened on its
+        // turn unless it was opened ahead.
+        flush();
+        if (!opened) opened = InputFile::open(path);
+        store_file(wad_, path, std::move(opened), entry_name, console_);
+        return;
     }
-    const auto contents = opened ? opened->contents() : std::nullopt;
-    // A file opened ahead is never the new WAD; what could be is stored at
-    // once, where it is checked.
-    if (plain && contents && !wad_.is(*opened)) {
-        const auto size = static_cast<std::int64_t>(contents->size());
-        if (waiting_.size() >= kMaxWaiting || waiting_bytes_ + size > kMaxWaitingBytes) flush();
-        // Data past the 2 GB limit are refused where the entry is stored.
-        if (waiting_bytes_ + size <= wad_.room()) {
-            waiting_.push_back(Waiting{std::move(*opened), entry_name});
-            waiting_bytes_ += size;
-            return;
+    // Its turn has come: a file not opened ahead is opened here, as it always
+    // was. A small one (its first block holds it all) waits with the others;
+    // the new WAD itself is never read, but refused below.
+    if (!opened) opened = InputFile::open(path);
+    if (opened && !wad_.is(*opened)) {
+        opened->read_first_block();  // done already for a file read ahead
+        if (const auto contents = opened->contents()) {
+            const auto size = static_cast<std::int64_t>(contents->size());
+            if (waiting_.size() >= kMaxWaiting || waiting_bytes_ + size > kMaxWaitingBytes) flush();
+            // Data past the 2 GB limit are refused where the entry is stored.
+            if (waiting_bytes_ + size <= wad_.room()) {
+                waiting_.push_back(Waiting{std::move(*opened), entry_name});
+                waiting_bytes_ += size;
+                return;
+            }
         }
     }
     flush();
-    store_entry(wad_, path, std::move(opened), entry_name, console_);
+    store_file(wad_, path, std::move(opened), entry_name, console_);
 }
 
 void EntryStore::flush() {

@@ -18,10 +18,10 @@ namespace wad::wadput {
 // Stores the batch lines' files in the order given. A plain file whose
 // first block holds all of it (read ahead, or here when its turn comes)
 // waits, with those that follow it, to be written in one gathered write: a
-// write per entry costs more than its bytes. Its messages
-// are printed as it is written, so the console shows the same lines in the
-// same order as entry by entry, and a write that fails is reported at the
-// entry it cuts. Anything else is stored at once, after what waits.
+// write per entry costs more than its bytes. Its messages are printed as it
+// is written, so the console shows the same lines in the same order as entry
+// by entry, and a write that fails is reported at the entry it cuts.
+// Anything else is stored at once, after what waits.
 class EntryStore {
 public:
     EntryStore(NewWad& wad, Console& console) : wad_(wad), console_(console) {}
