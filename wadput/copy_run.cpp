@@ -17,6 +17,9 @@ namespace {
 // most pieces it writes in one call.
 constexpr std::int64_t kGatherBytes = 1 << 20;
 constexpr std::size_t kGatherPieces = 1024;
+// The most entries a run holds, so that its records take little memory
+// however long the archive's unbroken stretch of copied entries.
+constexpr std::size_t kRunEntries = 4096;
 // The least data of a run whose disk space is set aside before it is copied.
 constexpr std::int64_t kPreallocatedBytes = 256 << 10;
 
@@ -27,6 +30,7 @@ std::string unreadable_message(const std::string& name, const InputFile& source)
 }  // namespace
 
 bool CopyRun::joins(const WadEntry& record) const {
+    if (entries_.size() >= kRunEntries) return false;
     if (record.size <= 0 || !has_data_) return true;
     if (record.position < data_end_) return false;  // shared or earlier data: a run of its own
     if (record.position == data_end_ && gap_free_) return true;

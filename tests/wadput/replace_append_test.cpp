@@ -128,7 +128,8 @@ TEST(WadputReplace, ZeroSizeEntriesAndSharedData) {
 
 // Unchanged entries are copied several at a time. The source below has
 // padding between entries, a run longer than one read, more pieces than one
-// write takes, a large entry without gaps, data shared with the entry before
+// write takes, more entries without gaps than one run holds, a large entry
+// without gaps, data shared with the entry before
 // and entries without data between them: every entry's bytes and every line
 // must be those of a copy made one entry at a time.
 TEST(WadputReplace, PaddedRunsCopyEveryEntryExactly) {
@@ -155,6 +156,10 @@ TEST(WadputReplace, PaddedRunsCopyEveryEntryExactly) {
             expected.emplace_back(named('M', i), "");
         }
     }
+    // 5,000 entries of 300 bytes without gaps: more entries than one run
+    // holds, the first part copied inside the kernel, the rest gathered.
+    for (int i = 0; i < 5000; ++i)
+        padded(named('G', i), std::string(299, static_cast<char>('A' + i % 26)) + static_cast<char>(i), "");
     // A large entry without gaps, and the same data again under another name.
     std::string large(1500000, 'L');
     for (std::size_t i = 0; i < large.size(); i += 4096) large[i] = static_cast<char>(i / 4096);
