@@ -35,6 +35,13 @@ FileIdentity identity_from(const struct stat& info) {
     return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
+// A buffer one byte longer than a small regular file: its first read then
+// holds the whole file and finds its end. A larger file gets a block.
+std::size_t fitted_buffer_size(const struct stat& info) {
+    if (info.st_size >= static_cast<off_t>(kBufferSize)) return kBufferSize;
+    return std::max<std::size_t>(static_cast<std::size_t>(info.st_size) + 1, 512);
+}
+
 }  // namespace
 
 std::optional<FileIdentity> identity_of(const std::string& path) {
@@ -88,13 +95,17 @@ std::optional<InputFile> InputFile::open_if_regular(const std::string& path) {
     if (fd.get() < 0) return std::nullopt;
     if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     // O_NONBLOCK stays: reads of a regular file do not wait on it either way.
-    // A buffer one byte longer than a small file: its first read then
-    // holds the whole file and finds its end.
-    const std::int64_t size = info.st_size;
-    std::size_t buffer_size = kBufferSize;
-    if (size < static_cast<std::int64_t>(kBufferSize))
-        buffer_size = std::max<std::size_t>(static_cast<std::size_t>(size) + 1, 512);
-    return InputFile(std::move(fd), path, size, identity_from(info), buffer_size);
+    return InputFile(std::move(fd), path, static_cast<std::int64_t>(info.st_size), identity_from(info),
+                     fitted_buffer_size(info));
+}
+
+std::optional<InputFile> InputFile::open_to_take_whole(const std::string& path) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return std::nullopt;
+    struct stat info {};
+    if (fstat(fd.get(), &info) != 0 || S_ISDIR(info.st_mode)) return std::nullopt;
+    return InputFile(std::move(fd), path, static_cast<std::int64_t>(info.st_size), identity_from(info),
+                     S_ISREG(info.st_mode) ? fitted_buffer_size(info) : kBufferSize);
 }
 
 void InputFile::read_first_block() {

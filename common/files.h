@@ -85,6 +85,10 @@ public:
     // opened; nothing otherwise. For a thread working ahead of the one that
     // uses the file, which opens any other file itself when its turn comes.
     static std::optional<InputFile> open_if_regular(const std::string& path);
+    // Opens the file as open() does, for a reader that takes a small file
+    // whole: a small regular file gets a buffer of its size, as one opened
+    // ahead does, so that many held at once take little memory.
+    static std::optional<InputFile> open_to_take_whole(const std::string& path);
 
     // Reads the first block into the buffer. Where it holds the whole file,
     // the descriptor is closed: every read that follows comes from memory.
@@ -95,6 +99,8 @@ public:
 
     const std::string& path() const { return path_; }
     FileIdentity identity() const { return identity_; }
+    // The bytes its block buffer takes.
+    std::size_t buffer_size() const { return buffer_size_; }
 
     // Reads up to count bytes; returns how many arrived (short at the end).
     std::size_t read(void* buffer, std::size_t count);

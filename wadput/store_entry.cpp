@@ -99,7 +99,7 @@ void EntryStore::store(const std::string& path, std::optional<InputFile> opened,
     // Its turn has come: a file not opened ahead is opened here, as it always
     // was. A small one (its first block holds it all) waits with the others;
     // the new WAD itself is never read, but refused below.
-    if (!opened) opened = InputFile::open(path);
+    if (!opened) opened = InputFile::open_to_take_whole(path);
     if (opened && !wad_.is(*opened)) {
         opened->read_first_block();  // done already for a file read ahead
         if (const auto contents = opened->contents()) {

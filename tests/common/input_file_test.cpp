@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -150,39 +151,44 @@ TEST(InputFileAhead, OnlyARegularFileIsOpened) {
         EXPECT_FALSE(InputFile::open_if_regular(other)) << other;
 }
 
-// The first block read ahead: a file it holds whole is all in memory (its
-// contents), and reads, seeks and the end are what they are for a file read
-// plainly; a larger file keeps its descriptor and is read on.
+// The first block read ahead, or on its turn by a reader that takes small
+// files whole: a file it holds whole is all in memory (its contents) in a
+// buffer of its size, and reads, seeks and the end are what they are for a
+// file read plainly; a larger file keeps its descriptor and is read on.
 TEST(InputFileAhead, AFileReadWholeIsReadFromMemory) {
     ScratchDir dir;
     std::string bytes;
     for (int i = 0; i < 200000; ++i) bytes.push_back(static_cast<char>(i * 13 + i / 251));
-    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{600}, InputFile::kBlockSize - 1,
-                                   InputFile::kBlockSize, InputFile::kBlockSize + 1, std::size_t{200000}}) {
-        SCOPED_TRACE(size);
-        const std::string content = bytes.substr(0, size);
-        dir.write("f", content);
-        auto file = InputFile::open_if_regular(dir / "f");
-        ASSERT_TRUE(file);
-        file->read_first_block();
-        const auto whole = file->contents();
-        if (size < InputFile::kBlockSize) {
-            dir.write("f", "changed after it was read");  // a file read whole is not read again
-            ASSERT_TRUE(whole);
-            EXPECT_EQ(std::string(whole->begin(), whole->end()), content);
-            std::string got(size + 10, '\0');
-            ASSERT_TRUE(file->seek(size / 2));
-            EXPECT_EQ(file->read(got.data(), got.size()), size - size / 2);
-            EXPECT_EQ(got.substr(0, size - size / 2), content.substr(size / 2));
-            if (size > 0) {
-                EXPECT_FALSE(file->contents());  // read from since
+    for (const auto open : {&InputFile::open_if_regular, &InputFile::open_to_take_whole}) {
+        for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{600}, InputFile::kBlockSize - 1,
+                                       InputFile::kBlockSize, InputFile::kBlockSize + 1, std::size_t{200000}}) {
+            SCOPED_TRACE(size);
+            const std::string content = bytes.substr(0, size);
+            dir.write("f", content);
+            auto file = open(dir / "f");
+            ASSERT_TRUE(file);
+            EXPECT_EQ(file->buffer_size(), size < InputFile::kBlockSize ? std::max<std::size_t>(size + 1, 512)
+                                                                        : InputFile::kBlockSize);
+            file->read_first_block();
+            const auto whole = file->contents();
+            if (size < InputFile::kBlockSize) {
+                dir.write("f", "changed after it was read");  // a file read whole is not read again
+                ASSERT_TRUE(whole);
+                EXPECT_EQ(std::string(whole->begin(), whole->end()), content);
+                std::string got(size + 10, '\0');
+                ASSERT_TRUE(file->seek(size / 2));
+                EXPECT_EQ(file->read(got.data(), got.size()), size - size / 2);
+                EXPECT_EQ(got.substr(0, size - size / 2), content.substr(size / 2));
+                if (size > 0) {
+                    EXPECT_FALSE(file->contents());  // read from since
+                }
+                EXPECT_EQ(file->get(), -1);
+            } else {
+                EXPECT_FALSE(whole);
+                std::string got(size, '\0');
+                EXPECT_EQ(file->read(got.data(), got.size()), size);
+                EXPECT_EQ(got.substr(0, InputFile::kBlockSize), content.substr(0, InputFile::kBlockSize));
             }
-            EXPECT_EQ(file->get(), -1);
-        } else {
-            EXPECT_FALSE(whole);
-            std::string got(size, '\0');
-            EXPECT_EQ(file->read(got.data(), got.size()), size);
-            EXPECT_EQ(got.substr(0, InputFile::kBlockSize), content.substr(0, InputFile::kBlockSize));
         }
     }
 }
