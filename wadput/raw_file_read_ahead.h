@@ -11,7 +11,9 @@
 // always is.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
@@ -29,10 +31,10 @@ public:
     explicit RawFileReadAhead(std::vector<FileIdentity> written);
 
     // True while another file may be requested.
-    bool has_room() const { return held_ < kHeldFiles; }
+    bool has_room() const { return held_ < room_; }
     // True when half the room or more is free: topped up only then, the
     // workers are woken once per batch of requests.
-    bool wants_more() const { return held_ <= kHeldFiles / 2; }
+    bool wants_more() const { return held_ <= room_ / 2; }
     // Queues the file with this path (only while has_room()). Each request
     // is answered by one take().
     void request(const std::string& path);
@@ -42,6 +44,13 @@ public:
     // first block read, or nothing when it was not opened ahead.
     std::optional<InputFile> take();
 
+    // A file held ahead holds a buffer of up to 64 KB, a small one its size.
+    // Their buffers take at most kHeldBytes at once: a worker leaves a file
+    // that would pass it for its turn.
+    static constexpr std::int64_t kHeldBytes = 4 << 20;
+    // What the buffers of files opened ahead and not yet taken take now.
+    std::int64_t bytes_held() const { return bytes_held_.load(std::memory_order_relaxed); }
+
 private:
     using OpenedGroup = std::vector<std::optional<InputFile>>;
     using Pipeline = OrderedPipeline<OpenedGroup>;
@@ -50,16 +59,26 @@ private:
         std::size_t files;
     };
 
-    // A file held ahead holds a buffer of up to 64 KB, a small one its size.
-    static constexpr std::size_t kHeldFiles = 64;
+    // How many files are requested ahead follows the sizes of those taken,
+    // so that small files are read far ahead and large ones seldom meet the
+    // limit on bytes; at the least as many as fill it with whole blocks.
+    static constexpr std::size_t kMinHeldFiles = kHeldBytes / InputFile::kBlockSize;
+    static constexpr std::size_t kMaxHeldFiles = 512;
     static constexpr std::size_t kGroupFiles = 8;
     static constexpr unsigned kMaxWorkers = 4;
 
     void hand_over();
-    static std::optional<InputFile> open_ahead(const std::string& path, const std::vector<FileIdentity>& written);
+    // Sets the room from the buffer a taken file held (a file not opened
+    // ahead counts as a full block).
+    void follow_size(std::size_t buffer_bytes);
+    static std::optional<InputFile> open_ahead(const std::string& path, const std::vector<FileIdentity>& written,
+                                               std::atomic<std::int64_t>& bytes_held);
 
     const std::vector<FileIdentity> written_;
     const unsigned workers_;
+    std::size_t room_ = kMinHeldFiles;  // how many files may be held
+    double mean_buffer_ = InputFile::kBlockSize;  // of recently taken files, a running mean
+    std::atomic<std::int64_t> bytes_held_ = 0;  // by the buffers of files opened ahead, not yet taken
     std::size_t held_ = 0;              // requested and not taken
     std::vector<std::string> forming_;  // requested, not yet handed over
     std::deque<Group> groups_;          // handed over, not yet taken, oldest first

@@ -7,7 +7,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "tests/support/wad_builder.h"
 #include "tests/wadput/wadput_fixtures.h"
@@ -79,6 +82,49 @@ TEST(WadputReadAhead, FilesComeBackInTheOrderAskedFor) {
         EXPECT_EQ(file->read(got.data(), got.size()), expected.size());
         EXPECT_EQ(got.substr(0, expected.size()), expected);
     }
+}
+
+// Small files let many more be requested ahead; large ones requested then
+// are opened ahead only as far as the limit on bytes held lets them, the
+// rest left for their turn, and every file still reads as it is.
+TEST(WadputReadAhead, LargeFilesAfterSmallOnesStayWithinTheBytesHeld) {
+    using wad::wadput::RawFileReadAhead;
+    ScratchDir dir;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 600; ++i) {
+        const std::string name = numbered("F", i) + ".DRI";
+        dir.write(name, i < 100 ? std::string(1 + i, 's') : std::string(60000, static_cast<char>(i)));
+        paths.push_back(dir / name);
+    }
+    RawFileReadAhead files({});
+    std::size_t requested = 0;
+    std::int64_t most_held = 0;
+    bool opened_ahead = false;
+    for (std::size_t taken = 0; taken < paths.size(); ++taken) {
+        if (files.wants_more()) {
+            while (requested < paths.size() && files.has_room()) files.request(paths[requested++]);
+            files.wake();
+        }
+        // While the workers open the large files, their buffers are counted.
+        for (int look = 0; look < (taken == 100 ? 200 : 1); ++look) {
+            most_held = std::max(most_held, files.bytes_held());
+            if (taken == 100) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (taken == 100 && opened_ahead) {
+            EXPECT_GT(requested, 200u) << "small files are requested far ahead";
+        }
+        auto file = files.take();
+        SCOPED_TRACE(paths[taken]);
+        opened_ahead = opened_ahead || file;
+        if (!file) file = wad::InputFile::open(paths[taken]);  // left for its turn (every file on one core)
+        ASSERT_TRUE(file);
+        const std::string expected = taken < 100 ? std::string(1 + taken, 's') : std::string(60000, static_cast<char>(taken));
+        std::string got(expected.size() + 1, '\0');
+        ASSERT_EQ(file->read(got.data(), got.size()), expected.size());
+        EXPECT_EQ(got.substr(0, expected.size()), expected);
+    }
+    EXPECT_LE(most_held, RawFileReadAhead::kHeldBytes);
+    EXPECT_EQ(files.bytes_held(), 0);
 }
 
 // Hundreds of replacing entries among copied ones, of sizes around the
