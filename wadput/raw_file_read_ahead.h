@@ -47,7 +47,7 @@ public:
     // A file held ahead holds a buffer of up to 64 KB, a small one its size.
     // Their buffers take at most kHeldBytes at once: a worker leaves a file
     // that would pass it for its turn.
-    static constexpr std::int64_t kHeldBytes = 4 << 20;
+    static constexpr std::int64_t kHeldBytes = 2 << 20;
     // What the buffers of files opened ahead and not yet taken take now.
     std::int64_t bytes_held() const { return bytes_held_.load(std::memory_order_relaxed); }
 
