@@ -94,10 +94,15 @@ public:
         drop_before(ticket);
     }
 
+    // What take() does while the job it waits for is running: sleep, or
+    // run the next job no worker has begun (where the jobs are short and
+    // the workers few, so that the caller's core is not left idle).
+    enum class Waiting { sleep, help };
+
     // The result of the job with this ticket, once it is done; the job's
     // exception is thrown here. Jobs before it are dropped as by
     // discard_before(). A job no worker has begun yet is run by the caller.
-    Result take(Ticket ticket) {
+    Result take(Ticket ticket, Waiting waiting = Waiting::sleep) {
         std::unique_lock lock(mutex_);
         drop_before(ticket);
         for (;;) {
@@ -117,7 +122,10 @@ public:
                 if (slot.error) std::rethrow_exception(slot.error);
                 return std::move(*slot.result);
             }
-            work_done_.wait(lock);
+            if (Slot* next = waiting == Waiting::help ? first_waiting() : nullptr)
+                run(lock, *next);
+            else
+                work_done_.wait(lock);
         }
     }
 
@@ -141,29 +149,35 @@ private:
                 return slot != nullptr;
             });
             if (stopping_ || stop.stop_requested()) return;
-            slot->state = State::running;
-            const Ticket ticket = slot->ticket;
-            Job job = std::move(slot->job);
-            lock.unlock();
-            std::optional<Result> result;
-            std::exception_ptr error;
-            try {
-                result.emplace(job());
-            } catch (...) {
-                error = std::current_exception();
-            }
-            job = nullptr;  // the job's own bytes go before the lock is taken
-            lock.lock();
-            // A running slot is never dropped: it is still held.
-            for (Slot& held : slots_) {
-                if (held.ticket != ticket) continue;
-                held.result = std::move(result);
-                held.error = error;
-                held.state = State::done;
-                break;
-            }
-            work_done_.notify_all();
+            run(lock, *slot);
         }
+    }
+
+    // Runs a waiting job without the lock (held on entry and on return)
+    // and leaves its result in its slot.
+    void run(std::unique_lock<std::mutex>& lock, Slot& slot) {
+        slot.state = State::running;
+        const Ticket ticket = slot.ticket;
+        Job job = std::move(slot.job);
+        lock.unlock();
+        std::optional<Result> result;
+        std::exception_ptr error;
+        try {
+            result.emplace(job());
+        } catch (...) {
+            error = std::current_exception();
+        }
+        job = nullptr;  // the job's own bytes go before the lock is taken
+        lock.lock();
+        // A running slot is never dropped: it is still held.
+        for (Slot& held : slots_) {
+            if (held.ticket != ticket) continue;
+            held.result = std::move(result);
+            held.error = error;
+            held.state = State::done;
+            break;
+        }
+        work_done_.notify_all();
     }
 
     void drop_before(Ticket ticket) {
