@@ -68,7 +68,7 @@ std::optional<InputFile> RawFileReadAhead::take() {
         taking_.clear();
         taken_ = 0;
         if (group.ticket)
-            taking_ = pipeline_->take(*group.ticket);
+            taking_ = pipeline_->take(*group.ticket, Pipeline::Waiting::help);
         else
             taking_.resize(group.files);
     }
