@@ -4,11 +4,12 @@
 // them. The storing thread names each file as soon as it knows it will store
 // it (request), in the order it will store them, and takes each when its
 // turn comes (take). Files are handed to the workers a group at a time, so
-// that the threads meet once per group, not once per file. Only a regular
-// file that is neither the new WAD nor the work file is opened ahead; any
-// other file, and one that could not be opened, is opened by the storing
-// thread when its turn comes, so every failure is met and reported where it
-// always is.
+// that the threads meet once per group, not once per file; while the storing
+// thread waits for a group, it opens the next one no worker has begun. Only
+// a regular file that is neither the new WAD nor the work file is opened
+// ahead; any other file, one that could not be opened and one past the limit
+// on bytes held, is opened by the storing thread when its turn comes, so
+// every failure is met and reported where it always is.
 #pragma once
 
 #include <atomic>
