@@ -17,9 +17,11 @@ namespace {
 // most pieces it writes in one call.
 constexpr std::int64_t kGatherBytes = 1 << 20;
 constexpr std::size_t kGatherPieces = 1024;
-// The most entries a run holds, so that its records take little memory
-// however long the archive's unbroken stretch of copied entries.
-constexpr std::size_t kRunEntries = 4096;
+// The most entries a run holds, so that its records take at most 1 MB
+// however long the archive's unbroken stretch of copied entries. Few runs
+// meet it: a long stretch without gaps copies faster in one piece (its space
+// set aside at once) than cut into many.
+constexpr std::size_t kRunEntries = 1 << 16;
 // The least data of a run whose disk space is set aside before it is copied.
 constexpr std::int64_t kPreallocatedBytes = 256 << 10;
 

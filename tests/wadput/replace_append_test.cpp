@@ -156,9 +156,9 @@ TEST(WadputReplace, PaddedRunsCopyEveryEntryExactly) {
             expected.emplace_back(named('M', i), "");
         }
     }
-    // 5,000 entries of 300 bytes without gaps: more entries than one run
-    // holds, the first part copied inside the kernel, the rest gathered.
-    for (int i = 0; i < 5000; ++i)
+    // 70,000 entries of 300 bytes without gaps: more entries than one run
+    // holds, copied inside the kernel in two runs.
+    for (int i = 0; i < 70000; ++i)
         padded(named('G', i), std::string(299, static_cast<char>('A' + i % 26)) + static_cast<char>(i), "");
     // A large entry without gaps, and the same data again under another name.
     std::string large(1500000, 'L');
