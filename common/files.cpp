@@ -78,13 +78,16 @@ InputFile::InputFile(FileDescriptor fd, std::string path, std::int64_t size, Fil
       size_(size),
       identity_(identity) {}
 
-std::optional<InputFile> InputFile::open(const std::string& path) {
+std::optional<InputFile> InputFile::open_any(const std::string& path, bool fitted) {
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) return std::nullopt;
     struct stat info {};
     if (fstat(fd.get(), &info) != 0 || S_ISDIR(info.st_mode)) return std::nullopt;
-    return InputFile(std::move(fd), path, static_cast<std::int64_t>(info.st_size), identity_from(info));
+    return InputFile(std::move(fd), path, static_cast<std::int64_t>(info.st_size), identity_from(info),
+                     fitted && S_ISREG(info.st_mode) ? fitted_buffer_size(info) : kBufferSize);
 }
+
+std::optional<InputFile> InputFile::open(const std::string& path) { return open_any(path, false); }
 
 std::optional<InputFile> InputFile::open_if_regular(const std::string& path) {
     struct stat info {};
@@ -99,14 +102,7 @@ std::optional<InputFile> InputFile::open_if_regular(const std::string& path) {
                      fitted_buffer_size(info));
 }
 
-std::optional<InputFile> InputFile::open_to_take_whole(const std::string& path) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) return std::nullopt;
-    struct stat info {};
-    if (fstat(fd.get(), &info) != 0 || S_ISDIR(info.st_mode)) return std::nullopt;
-    return InputFile(std::move(fd), path, static_cast<std::int64_t>(info.st_size), identity_from(info),
-                     S_ISREG(info.st_mode) ? fitted_buffer_size(info) : kBufferSize);
-}
+std::optional<InputFile> InputFile::open_to_take_whole(const std::string& path) { return open_any(path, true); }
 
 void InputFile::read_first_block() {
     if (buffer_start_ != 0 || filled_ != 0 || at_end_ || sequential_) return;

@@ -137,6 +137,9 @@ public:
 private:
     InputFile(FileDescriptor fd, std::string path, std::int64_t size, FileIdentity identity,
               std::size_t buffer_size = kBlockSize);
+    // open() and open_to_take_whole(): `fitted` gives a small regular file
+    // a buffer of its size.
+    static std::optional<InputFile> open_any(const std::string& path, bool fitted);
     bool refill();
 
     FileDescriptor fd_;
