@@ -105,20 +105,24 @@ TEST(WadputReadAhead, LargeFilesAfterSmallOnesStayWithinTheBytesHeld) {
             while (requested < paths.size() && files.has_room()) files.request(paths[requested++]);
             files.wake();
         }
-        // While the workers open the large files, their buffers are counted.
-        for (int look = 0; look < (taken == 100 ? 200 : 1); ++look) {
-            most_held = std::max(most_held, files.bytes_held());
-            if (taken == 100) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        if (taken == 100 && opened_ahead) {
-            EXPECT_GT(requested, 200u) << "small files are requested far ahead";
+        most_held = std::max(most_held, files.bytes_held());
+        if (taken == 100) {
+            // The large ones are requested now; watch the workers open them.
+            for (int look = 0; look < 200; ++look) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                most_held = std::max(most_held, files.bytes_held());
+            }
+            if (opened_ahead) {
+                EXPECT_GT(requested, 200u) << "small files are requested far ahead";
+            }
         }
         auto file = files.take();
         SCOPED_TRACE(paths[taken]);
         opened_ahead = opened_ahead || file;
         if (!file) file = wad::InputFile::open(paths[taken]);  // left for its turn (every file on one core)
         ASSERT_TRUE(file);
-        const std::string expected = taken < 100 ? std::string(1 + taken, 's') : std::string(60000, static_cast<char>(taken));
+        const std::string expected =
+            taken < 100 ? std::string(1 + taken, 's') : std::string(60000, static_cast<char>(taken));
         std::string got(expected.size() + 1, '\0');
         ASSERT_EQ(file->read(got.data(), got.size()), expected.size());
         EXPECT_EQ(got.substr(0, expected.size()), expected);
