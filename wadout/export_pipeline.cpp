@@ -2,6 +2,7 @@
 // likely convert to images or map sections converted on a worker.
 #include "wadout/export_pipeline.h"
 
+#include <algorithm>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -38,6 +39,10 @@ constexpr std::size_t kRecordsPerBlock = 4096;
 // Jobs are dropped again every so many walk steps even when the walk passed
 // none, for one that was running at the last drop and has finished since.
 constexpr int kStepsBetweenDrops = 16;
+
+std::size_t map_piece_size(const MapSectionFormat& section, std::int32_t entry_size) {
+    return map_section_piece_size(section, entry_size, kMaxPreparedEntry);
+}
 
 bool begins_with(const std::string& name, const char* two) { return name.compare(0, 2, two) == 0; }
 
@@ -85,6 +90,7 @@ void ExportPipeline::look_ahead(std::int32_t walk_index) {
         steps_since_drop_ = 0;
         job_left_ = true;  // a finished job may have gone with the drop
     }
+    bool submitted = false;
     if (next_index_ <= walk_index) {
         // The walk caught up (or began): plan from the record after it, with
         // the sections followed up to there.
@@ -94,16 +100,30 @@ void ExportPipeline::look_ahead(std::int32_t walk_index) {
             const auto entry = record(next_index_);
             if (!entry) break;
             const std::uint64_t key = entry->name.key();
-            follow(*entry, key, find_map_section_by_key(key));
+            const MapSectionFormat* map_section = find_map_section_by_key(key);
+            follow(*entry, key, map_section);
+            // The walk's own record, when it is a map section of more than
+            // one piece: the workers make the pieces after the first while
+            // the walk writes the one before.
+            if (next_index_ == walk_index && in_map_ &&
+                static_cast<std::size_t>(std::max(entry->size, 0)) > map_piece_size(*map_section, entry->size))
+                submitted = plan_map_section(*entry, *map_section, next_index_) == Plan::submitted;
             ++next_index_;
         }
     }
     // Topped up in batches, half the room or half the reach at a time, so the
     // workers are woken once per batch; the job the walk needs next is
     // always there.
-    if (!job_left_ && next_index_ > walk_index + kReach / 2) return;
-    job_left_ = false;
-    if (workers_.held() > workers_.capacity() / 2) return;
+    if (job_left_ || next_index_ <= walk_index + kReach / 2) {
+        job_left_ = false;
+        if (workers_.held() <= workers_.capacity() / 2) submitted = top_up(walk_index) || submitted;
+    }
+    if (submitted) workers_.wake();
+}
+
+// Plans the open section's pieces, then the records after it up to the
+// reach, while there is room; true when any job was handed over.
+bool ExportPipeline::top_up(std::int32_t walk_index) {
     bool submitted = false;
     if (open_section_) submitted = plan_section_pieces();
     while (!open_section_ && !directory_ended_ && next_index_ <= walk_index + kReach) {
@@ -116,7 +136,7 @@ void ExportPipeline::look_ahead(std::int32_t walk_index) {
         submitted = submitted || planned == Plan::submitted;
         ++next_index_;
     }
-    if (submitted) workers_.wake();
+    return submitted;
 }
 
 std::optional<PreparedOutput> ExportPipeline::take(std::int32_t index, PreparedKind kind) {
@@ -125,9 +145,11 @@ std::optional<PreparedOutput> ExportPipeline::take(std::int32_t index, PreparedK
     const auto ticket = planned_.front().ticket;
     drop_front();
     job_left_ = true;
-    // The room this piece leaves goes to the next pieces of its section,
-    // converted while the walk writes this one.
-    if (open_section_ && open_section_->index == index && plan_section_pieces()) workers_.wake();
+    // The room a map section's piece leaves goes to the next pieces of its
+    // section and then to the sections after it, converted while the walk
+    // writes this one: planned only at the walk's next step, the next
+    // section would be reached before any of it was made.
+    if (kind == PreparedKind::map_section && top_up(index)) workers_.wake();
     PreparedOutput prepared = workers_.take(ticket);
     if (!prepared.made) return std::nullopt;
     return prepared;
@@ -238,7 +260,7 @@ ExportPipeline::Plan ExportPipeline::plan_map_section(const WadEntry& entry, con
     if (entry.size <= 0) return Plan::skipped;
     if (entry.position < 0 || static_cast<std::int64_t>(entry.position) + entry.size > archive_size_)
         return Plan::skipped;
-    const std::size_t piece = map_section_piece_size(section, entry.size, kMaxPreparedEntry);
+    const std::size_t piece = map_piece_size(section, entry.size);
     const std::size_t first = std::min(piece, static_cast<std::size_t>(entry.size));
     if (workers_.held() >= workers_.capacity() || planned_map_bytes_ + first > kMaxPlannedMapBytes)
         return Plan::no_room;

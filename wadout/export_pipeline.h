@@ -88,9 +88,11 @@ private:
     bool follow(const WadEntry& entry, std::uint64_t name_key, const MapSectionFormat* map_section);
     Plan plan_map_section(const WadEntry& entry, const MapSectionFormat& section, std::int32_t index);
     bool plan_section_pieces();
+    bool top_up(std::int32_t walk_index);
 
     // A map section handed to the workers piece by piece, as room opens:
-    // while pieces of it are left, nothing after it is planned.
+    // while pieces of it are left, nothing after it is planned; once the
+    // last is handed over, the records after it are (top_up).
     struct OpenSection {
         std::int32_t index;
         const MapSectionFormat* format;
