@@ -69,10 +69,11 @@ public:
     std::optional<PreparedOutput> take(std::int32_t index, PreparedKind kind);
 
 private:
+    using Pipeline = OrderedPipeline<PreparedOutput>;
     struct Planned {
         std::int32_t index;
         PreparedKind kind;
-        OrderedPipeline<PreparedOutput>::Ticket ticket;
+        Pipeline::Ticket ticket;
         std::size_t map_bytes;  // of a map section's piece
     };
 
@@ -123,11 +124,16 @@ private:
     // ticket before which it last dropped jobs, the walk steps since then,
     // and whether a job may have left since the last top-up (only this
     // thread takes or drops jobs, so only then can room open).
-    OrderedPipeline<PreparedOutput>::Ticket next_ticket_ = 0;
-    OrderedPipeline<PreparedOutput>::Ticket dropped_before_ = 0;
+    Pipeline::Ticket next_ticket_ = 0;
+    Pipeline::Ticket dropped_before_ = 0;
     int steps_since_drop_ = 0;
     bool job_left_ = true;
-    OrderedPipeline<PreparedOutput> workers_;  // last: its threads stop before the rest goes
+    // How the walk waits for a map section's piece a worker is making. With
+    // one worker the texts are made more slowly than the walk writes them,
+    // so the walk makes the next piece no worker has begun (a piece is
+    // short); with more, the walk's writes are the limit, and it sleeps.
+    const Pipeline::Waiting map_waiting_;
+    Pipeline workers_;  // last: its threads stop before the rest goes
 };
 
 }  // namespace wad::wadout

@@ -1,11 +1,12 @@
 // Images made on worker threads ahead of the walk come out exactly as on one
 // core: the same console text in the same order, the same files with the
 // same bytes, the same status, also where an entry in the middle fails or is
-// refused. Each case runs once on every core and once pinned to one core
-// (`taskset -c 0`: no workers), and the two runs are compared.
+// refused. Each case runs on every core, on two and pinned to one core
+// (`taskset -c 0`: no workers), and the first two are compared with the last.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "tests/wadout/export_fixtures.h"
 #include "tests/wadout/picture_test_fixtures.h"
@@ -51,16 +52,23 @@ Outcome export_with(const std::string& archive, const std::string& list, const N
     return outcome;
 }
 
-// The run on every core against the run on one core; returns the latter.
+// The run on every core, and on two (one worker, where the walk makes map
+// pieces itself while it waits), against the run on one core; returns the
+// latter.
 Outcome expect_as_on_one_core(const std::string& archive, const std::string& list, const Names& args) {
     const Outcome one_core = export_with(archive, list, args, {"/usr/bin/taskset", "-c", "0"});
-    const Outcome all_cores = export_with(archive, list, args, {});
-    EXPECT_EQ(all_cores.result.out, one_core.result.out);
-    EXPECT_EQ(all_cores.result.status, one_core.result.status);
-    EXPECT_EQ(all_cores.files.size(), one_core.files.size());
-    for (std::size_t i = 0; i < std::min(all_cores.files.size(), one_core.files.size()); ++i) {
-        EXPECT_EQ(all_cores.files[i].first, one_core.files[i].first);
-        EXPECT_TRUE(all_cores.files[i].second == one_core.files[i].second) << all_cores.files[i].first;
+    std::vector<std::vector<std::string>> others = {{}};
+    if (std::thread::hardware_concurrency() >= 2) others.push_back({"/usr/bin/taskset", "-c", "0,1"});
+    for (const auto& prefix : others) {
+        const Outcome other = export_with(archive, list, args, prefix);
+        const std::string cores = prefix.empty() ? "every core" : "two cores";
+        EXPECT_EQ(other.result.out, one_core.result.out) << cores;
+        EXPECT_EQ(other.result.status, one_core.result.status) << cores;
+        EXPECT_EQ(other.files.size(), one_core.files.size()) << cores;
+        for (std::size_t i = 0; i < std::min(other.files.size(), one_core.files.size()); ++i) {
+            EXPECT_EQ(other.files[i].first, one_core.files[i].first) << cores;
+            EXPECT_TRUE(other.files[i].second == one_core.files[i].second) << other.files[i].first << ", " << cores;
+        }
     }
     return one_core;
 }
