@@ -106,7 +106,7 @@ void ExportPipeline::look_ahead(std::int32_t walk_index) {
             // The walk's own record, when it is a map section of more than
             // one piece: the workers make the pieces after the first while
             // the walk writes the one before.
-            if (next_index_ == walk_index && in_map_ &&
+            if (next_index_ == walk_index && in_map_ && map_section &&
                 static_cast<std::size_t>(std::max(entry->size, 0)) > map_piece_size(*map_section, entry->size))
                 submitted = plan_map_section(*entry, *map_section, next_index_) == Plan::submitted;
             ++next_index_;
