@@ -74,7 +74,7 @@ ExportPipeline::ExportPipeline(InputFile& archive, const WadHeader& header, cons
       palette_(palette),
       archive_size_(archive.size()),
       selection_(settings),
-      map_waiting_(workers == 1 ? Pipeline::Waiting::help : Pipeline::Waiting::sleep),
+      waiting_(workers == 1 ? Pipeline::Waiting::help : Pipeline::Waiting::sleep),
       workers_(workers, kHeldJobs) {}
 
 void ExportPipeline::look_ahead(std::int32_t walk_index) {
@@ -151,8 +151,7 @@ std::optional<PreparedOutput> ExportPipeline::take(std::int32_t index, PreparedK
     // writes this one: planned only at the walk's next step, the next
     // section would be reached before any of it was made.
     if (kind == PreparedKind::map_section && top_up(index)) workers_.wake();
-    PreparedOutput prepared =
-        workers_.take(ticket, kind == PreparedKind::map_section ? map_waiting_ : Pipeline::Waiting::sleep);
+    PreparedOutput prepared = workers_.take(ticket, waiting_);
     if (!prepared.made) return std::nullopt;
     return prepared;
 }

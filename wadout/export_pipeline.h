@@ -128,11 +128,12 @@ private:
     Pipeline::Ticket dropped_before_ = 0;
     int steps_since_drop_ = 0;
     bool job_left_ = true;
-    // How the walk waits for a map section's piece a worker is making. With
-    // one worker the texts are made more slowly than the walk writes them,
-    // so the walk makes the next piece no worker has begun (a piece is
-    // short); with more, the walk's writes are the limit, and it sleeps.
-    const Pipeline::Waiting map_waiting_;
+    // How the walk waits for a job a worker is running. With one worker the
+    // map texts and PNG images are made more slowly than the walk writes
+    // them, so the walk runs the next job no worker has begun (each is short:
+    // an image, a piece of a section); with more, the walk's writes are the
+    // limit, and it sleeps.
+    const Pipeline::Waiting waiting_;
     Pipeline workers_;  // last: its threads stop before the rest goes
 };
 

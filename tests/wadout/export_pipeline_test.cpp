@@ -52,9 +52,9 @@ Outcome export_with(const std::string& archive, const std::string& list, const N
     return outcome;
 }
 
-// The run on every core, and on two (one worker, where the walk makes map
-// pieces itself while it waits), against the run on one core; returns the
-// latter.
+// The run on every core, and on two (one worker, where the walk runs the
+// next job itself while it waits for one), against the run on one core;
+// returns the latter.
 Outcome expect_as_on_one_core(const std::string& archive, const std::string& list, const Names& args) {
     const Outcome one_core = export_with(archive, list, args, {"/usr/bin/taskset", "-c", "0"});
     std::vector<std::vector<std::string>> others = {{}};
