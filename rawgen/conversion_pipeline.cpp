@@ -75,7 +75,10 @@ std::unique_ptr<ConversionPipeline> ConversionPipeline::for_run(const DirectoryL
 }
 
 ConversionPipeline::ConversionPipeline(const DirectoryListing& listing, unsigned workers)
-    : listing_(listing), budget_(kMaxPlannedBytes), workers_(workers, kHeldJobs) {
+    : listing_(listing),
+      budget_(kMaxPlannedBytes),
+      waiting_(workers == 1 ? Pipeline::Waiting::help : Pipeline::Waiting::sleep),
+      workers_(workers, kHeldJobs) {
     Palette palette;
     palette_read_ = palette_.read(palette) == PaletteRead::Read;
 }
@@ -104,7 +107,7 @@ void ConversionPipeline::drop_front() {
 ConversionPipeline::Conversion ConversionPipeline::take() {
     const auto ticket = planned_.front().ticket;
     drop_front();
-    return workers_.take(ticket);
+    return workers_.take(ticket, waiting_);
 }
 
 std::optional<ImageConversion> ConversionPipeline::take_image() {

@@ -56,10 +56,11 @@ private:
         std::variant<NotReadAhead, ImageConversion, PreparedMap> made;
         ReadAheadBudget::Share held;  // the bytes of the file it was read from
     };
+    using Pipeline = OrderedPipeline<Conversion>;
     enum class Plan { skipped, submitted, no_room };
     struct Planned {
         std::size_t index;
-        OrderedPipeline<Conversion>::Ticket ticket;
+        Pipeline::Ticket ticket;
         std::optional<ReadAheadBudget::Share> held;  // a map text read whole here
         bool streamed;  // a map text the worker reads itself
     };
@@ -82,7 +83,12 @@ private:
     ReadAheadBudget budget_;          // for the files read for the planned conversions
     bool streaming_ = false;          // a streamed map text is planned
     bool worker_has_previous_map_ = false;  // the last convertible file planned was a map text given to the worker
-    OrderedPipeline<Conversion> workers_;  // last: its threads stop before the rest goes
+    // How the walk waits for a conversion a worker is running. With one
+    // worker the PNG files and map texts are converted more slowly than the
+    // walk writes them, so the walk runs the next conversion no worker has
+    // begun; with more, it sleeps.
+    const Pipeline::Waiting waiting_;
+    Pipeline workers_;  // last: its threads stop before the rest goes
 };
 
 }  // namespace wad::rawgen

@@ -1,11 +1,12 @@
 // PCX and PNG files and map texts converted on worker threads ahead of the walk come out exactly as
 // on one core: the same console text in the same order, the same raw entry
 // files, the same status, also where files in the middle are refused or
-// fail. Each case runs once on every core and once pinned to one core
-// (`taskset -c 0`: no workers), and the two runs are compared.
+// fail. Each case runs on every core, on two and pinned to one core
+// (`taskset -c 0`: no workers), and the first two are compared with the last.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "tests/rawgen/rawgen_fixtures.h"
 #include "tests/support/png_builder.h"
@@ -73,20 +74,29 @@ Outcome convert_with(const std::function<void(const ScratchDir&)>& changes, cons
     return outcome;
 }
 
-// The run on every core against the run on one core; returns the latter.
-// The prefix comes before the program in both.
+// The run on every core, and on two (one worker, where the walk runs the
+// next conversion itself while it waits for one), against the run on one
+// core; returns the latter. The prefix comes before the program in each.
 Outcome expect_as_on_one_core(const std::function<void(const ScratchDir&)>& changes,
                               const std::vector<std::string>& prefix = {}) {
-    std::vector<std::string> pinned = {"/usr/bin/taskset", "-c", "0"};
-    pinned.insert(pinned.end(), prefix.begin(), prefix.end());
-    const Outcome one_core = convert_with(changes, pinned);
-    const Outcome all_cores = convert_with(changes, prefix);
-    EXPECT_EQ(all_cores.result.out, one_core.result.out);
-    EXPECT_EQ(all_cores.result.status, one_core.result.status);
-    EXPECT_EQ(all_cores.files.size(), one_core.files.size());
-    for (std::size_t i = 0; i < std::min(all_cores.files.size(), one_core.files.size()); ++i) {
-        EXPECT_EQ(all_cores.files[i].first, one_core.files[i].first);
-        EXPECT_TRUE(all_cores.files[i].second == one_core.files[i].second) << all_cores.files[i].first;
+    const auto pinned_to = [&prefix](const char* cpus) {
+        std::vector<std::string> pinned = {"/usr/bin/taskset", "-c", cpus};
+        pinned.insert(pinned.end(), prefix.begin(), prefix.end());
+        return pinned;
+    };
+    const Outcome one_core = convert_with(changes, pinned_to("0"));
+    std::vector<std::vector<std::string>> others = {prefix};
+    if (std::thread::hardware_concurrency() >= 2) others.push_back(pinned_to("0,1"));
+    for (const auto& run : others) {
+        const Outcome other = convert_with(changes, run);
+        const std::string cores = run == prefix ? "every core" : "two cores";
+        EXPECT_EQ(other.result.out, one_core.result.out) << cores;
+        EXPECT_EQ(other.result.status, one_core.result.status) << cores;
+        EXPECT_EQ(other.files.size(), one_core.files.size()) << cores;
+        for (std::size_t i = 0; i < std::min(other.files.size(), one_core.files.size()); ++i) {
+            EXPECT_EQ(other.files[i].first, one_core.files[i].first) << cores;
+            EXPECT_TRUE(other.files[i].second == one_core.files[i].second) << other.files[i].first << ", " << cores;
+        }
     }
     return one_core;
 }
