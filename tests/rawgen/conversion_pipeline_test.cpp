@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <thread>
 
 #include "tests/rawgen/rawgen_fixtures.h"
+#include "tests/support/core_runs.h"
 #include "tests/support/png_builder.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/scratch.h"
@@ -58,10 +58,7 @@ void fill(const ScratchDir& dir, const std::function<void(const ScratchDir&)>& c
     changes(dir);
 }
 
-struct Outcome {
-    RunResult result;
-    std::vector<std::pair<std::string, std::string>> files;  // name, bytes
-};
+using Outcome = RunOutcome;
 
 Outcome convert_with(const std::function<void(const ScratchDir&)>& changes, const std::vector<std::string>& prefix) {
     ScratchDir dir;
@@ -74,31 +71,18 @@ Outcome convert_with(const std::function<void(const ScratchDir&)>& changes, cons
     return outcome;
 }
 
-// The run on every core, and on two (one worker, where the walk runs the
-// next conversion itself while it waits for one), against the run on one
-// core; returns the latter. The prefix comes before the program in each.
+// The run on every core, and on two, against the run on one core; returns
+// the latter. The prefix comes after the core set's in each.
 Outcome expect_as_on_one_core(const std::function<void(const ScratchDir&)>& changes,
                               const std::vector<std::string>& prefix = {}) {
-    const auto pinned_to = [&prefix](const char* cpus) {
-        std::vector<std::string> pinned = {"/usr/bin/taskset", "-c", cpus};
-        pinned.insert(pinned.end(), prefix.begin(), prefix.end());
-        return pinned;
+    const auto with_prefix = [&prefix](std::vector<std::string> cores) {
+        cores.insert(cores.end(), prefix.begin(), prefix.end());
+        return cores;
     };
-    const Outcome one_core = convert_with(changes, pinned_to("0"));
-    std::vector<std::vector<std::string>> others = {prefix};
-    if (std::thread::hardware_concurrency() >= 2) others.push_back(pinned_to("0,1"));
-    for (const auto& run : others) {
-        const Outcome other = convert_with(changes, run);
-        const std::string cores = run == prefix ? "every core" : "two cores";
-        EXPECT_EQ(other.result.out, one_core.result.out) << cores;
-        EXPECT_EQ(other.result.status, one_core.result.status) << cores;
-        EXPECT_EQ(other.files.size(), one_core.files.size()) << cores;
-        for (std::size_t i = 0; i < std::min(other.files.size(), one_core.files.size()); ++i) {
-            EXPECT_EQ(other.files[i].first, one_core.files[i].first) << cores;
-            EXPECT_TRUE(other.files[i].second == one_core.files[i].second) << other.files[i].first << ", " << cores;
-        }
-    }
-    return one_core;
+    const Outcome pinned = convert_with(changes, with_prefix(one_core().prefix));
+    for (const CoreSet& cores : core_sets_beside_one())
+        expect_same_outcome(convert_with(changes, with_prefix(cores.prefix)), pinned, cores.name);
+    return pinned;
 }
 
 std::string line_of(const std::string& out, const std::string& file) {

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <thread>
 
+#include "tests/support/core_runs.h"
 #include "tests/wadout/export_fixtures.h"
 #include "tests/wadout/picture_test_fixtures.h"
 
@@ -35,10 +35,7 @@ std::string numbered_flat(int number) {
     return flat;
 }
 
-struct Outcome {
-    RunResult result;
-    std::vector<std::pair<std::string, std::string>> files;  // name, bytes
-};
+using Outcome = RunOutcome;
 
 Outcome export_with(const std::string& archive, const std::string& list, const Names& args,
                     const std::vector<std::string>& prefix) {
@@ -52,25 +49,13 @@ Outcome export_with(const std::string& archive, const std::string& list, const N
     return outcome;
 }
 
-// The run on every core, and on two (one worker, where the walk runs the
-// next job itself while it waits for one), against the run on one core;
-// returns the latter.
+// The run on every core, and on two, against the run on one core; returns
+// the latter.
 Outcome expect_as_on_one_core(const std::string& archive, const std::string& list, const Names& args) {
-    const Outcome one_core = export_with(archive, list, args, {"/usr/bin/taskset", "-c", "0"});
-    std::vector<std::vector<std::string>> others = {{}};
-    if (std::thread::hardware_concurrency() >= 2) others.push_back({"/usr/bin/taskset", "-c", "0,1"});
-    for (const auto& prefix : others) {
-        const Outcome other = export_with(archive, list, args, prefix);
-        const std::string cores = prefix.empty() ? "every core" : "two cores";
-        EXPECT_EQ(other.result.out, one_core.result.out) << cores;
-        EXPECT_EQ(other.result.status, one_core.result.status) << cores;
-        EXPECT_EQ(other.files.size(), one_core.files.size()) << cores;
-        for (std::size_t i = 0; i < std::min(other.files.size(), one_core.files.size()); ++i) {
-            EXPECT_EQ(other.files[i].first, one_core.files[i].first) << cores;
-            EXPECT_TRUE(other.files[i].second == one_core.files[i].second) << other.files[i].first << ", " << cores;
-        }
-    }
-    return one_core;
+    const Outcome pinned = export_with(archive, list, args, one_core().prefix);
+    for (const CoreSet& cores : core_sets_beside_one())
+        expect_same_outcome(export_with(archive, list, args, cores.prefix), pinned, cores.name);
+    return pinned;
 }
 
 std::size_t lines(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
