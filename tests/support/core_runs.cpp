@@ -1,3 +1,5 @@
+// The core sets a case runs on (taskset prefixes) and the comparison of
+// two runs of it, file by file.
 #include "tests/support/core_runs.h"
 
 #include <gtest/gtest.h>

@@ -129,9 +129,9 @@ TEST(WadputReplace, ZeroSizeEntriesAndSharedData) {
 // Unchanged entries are copied several at a time. The source below has
 // padding between entries, a run longer than one read, more pieces than one
 // write takes, more entries without gaps than one run holds, a large entry
-// without gaps, data shared with the entry before
-// and entries without data between them: every entry's bytes and every line
-// must be those of a copy made one entry at a time.
+// without gaps, data shared with the entry before and entries without data
+// between them: every entry's bytes and every line must be those of a copy
+// made one entry at a time.
 TEST(WadputReplace, PaddedRunsCopyEveryEntryExactly) {
     WadBuilder source;
     std::vector<std::pair<std::string, std::string>> expected;  // name, data
