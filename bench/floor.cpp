@@ -12,15 +12,23 @@
 // bytes written are zeros.
 //
 //   floor PLAN          exit status 0, or 1 with a message when a call fails
+//   floor -j N PLAN     the whole-file reads (r) on N threads of their own,
+//                       the other lines in order on the main thread beside
+//                       them: the least a step could take that reads its
+//                       input files on N threads while one thread writes,
+//                       with nothing waiting on anything
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -100,41 +108,88 @@ private:
     std::string input_path_;
 };
 
+void carry_out(Floor& floor, const std::string& line) {
+    if (line.size() < 2) return;
+    const char* rest = line.c_str() + 2;
+    long long first = 0, second = 0;
+    int used = 0;
+    switch (line[0]) {
+        case 'd': floor.list(rest); break;
+        case 'r': floor.read_whole(rest); break;
+        case 'o': floor.open_input(rest); break;
+        case 'p':
+            if (std::sscanf(rest, "%lld %lld", &first, &second) != 2) fail("bad plan line", line);
+            floor.read_at(first, second);
+            break;
+        case 'w':
+            if (std::sscanf(rest, "%lld %n", &first, &used) != 1) fail("bad plan line", line);
+            floor.write_file(rest + used, first);
+            break;
+        default: fail("bad plan line", line);
+    }
+}
+
+// The whole-file reads of a plan on threads of their own, each taking the
+// next file until none is left.
+class Readers {
+public:
+    Readers(std::vector<std::string> paths, unsigned count) : paths_(std::move(paths)) {
+        for (unsigned i = 0; i < count; ++i)
+            threads_.emplace_back([this] {
+                Floor floor;
+                for (std::size_t k; (k = next_.fetch_add(1)) < paths_.size();) floor.read_whole(paths_[k]);
+            });
+    }
+    Readers(const Readers&) = delete;
+    Readers& operator=(const Readers&) = delete;
+    ~Readers() {
+        for (std::thread& thread : threads_) thread.join();
+    }
+
+private:
+    const std::vector<std::string> paths_;
+    std::atomic<std::size_t> next_ = 0;
+    std::vector<std::thread> threads_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    unsigned readers = 0;
+    if (argc == 4 && std::strcmp(argv[1], "-j") == 0) {
+        readers = static_cast<unsigned>(std::atoi(argv[2]));
+        argv += 2;
+        argc -= 2;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: floor PLAN\n");
+        std::fprintf(stderr, "usage: floor [-j N] PLAN\n");
         return 2;
     }
     std::FILE* plan = std::fopen(argv[1], "r");
     if (!plan) fail("cannot open", argv[1]);
+    // Without reader threads each line is carried out as it is read; with
+    // them the plan is read whole first, so that they have every file.
     Floor floor;
-    char* line = nullptr;
+    std::vector<std::string> lines;
+    std::vector<std::string> reads;
+    char* text = nullptr;
     std::size_t capacity = 0;
     ssize_t length;
-    while ((length = getline(&line, &capacity, plan)) > 0) {
-        if (line[length - 1] == '\n') line[--length] = '\0';
-        if (length < 2) continue;
-        char* rest = line + 2;
-        long long first = 0, second = 0;
-        int used = 0;
-        switch (line[0]) {
-            case 'd': floor.list(rest); break;
-            case 'r': floor.read_whole(rest); break;
-            case 'o': floor.open_input(rest); break;
-            case 'p':
-                if (std::sscanf(rest, "%lld %lld", &first, &second) != 2) fail("bad plan line", line);
-                floor.read_at(first, second);
-                break;
-            case 'w':
-                if (std::sscanf(rest, "%lld %n", &first, &used) != 1) fail("bad plan line", line);
-                floor.write_file(rest + used, first);
-                break;
-            default: fail("bad plan line", line);
-        }
+    while ((length = getline(&text, &capacity, plan)) > 0) {
+        std::string line(text, static_cast<std::size_t>(length));
+        if (line.back() == '\n') line.pop_back();
+        if (readers == 0)
+            carry_out(floor, line);
+        else if (line.size() >= 2 && line[0] == 'r')
+            reads.push_back(line.substr(2));
+        else
+            lines.push_back(std::move(line));
     }
-    std::free(line);
+    std::free(text);
     std::fclose(plan);
+    if (readers > 0) {
+        Readers reading(std::move(reads), readers);
+        for (std::string& line : lines) carry_out(floor, line);
+    }
     return 0;
 }
