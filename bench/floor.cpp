@@ -155,16 +155,20 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    const auto usage = [] {
+        std::fprintf(stderr, "usage: floor [-j N] PLAN   (N from 1 to 64)\n");
+        return 2;
+    };
     unsigned readers = 0;
     if (argc == 4 && std::strcmp(argv[1], "-j") == 0) {
-        readers = static_cast<unsigned>(std::atoi(argv[2]));
+        char* end = nullptr;
+        const long count = std::strtol(argv[2], &end, 10);
+        if (*end != '\0' || count < 1 || count > 64) return usage();
+        readers = static_cast<unsigned>(count);
         argv += 2;
         argc -= 2;
     }
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: floor [-j N] PLAN\n");
-        return 2;
-    }
+    if (argc != 2) return usage();
     std::FILE* plan = std::fopen(argv[1], "r");
     if (!plan) fail("cannot open", argv[1]);
     // Without reader threads each line is carried out as it is read; with
