@@ -41,7 +41,13 @@ OutputFile create_output(const EntryExport& entry, const std::string& path) {
             "Entry %s not written: %s already holds entry %s from this run; export it with %s:NAME to give it "
             "a name of its own.",
             entry.entry_name.c_str(), path.c_str(), other->c_str(), entry.entry_name.c_str()));
-    return entry.outputs.create(path, "Can't create output file %s");
+    return entry.outputs.create(path, "Can't create output file %s", entry.behind);
+}
+
+void finish_output(const EntryExport& entry, OutputFile file, std::vector<std::uint8_t> bytes) {
+    if (entry.behind) return entry.behind->finish(std::move(file), std::move(bytes));
+    file.write(bytes.data(), bytes.size());
+    file.close();
 }
 
 std::optional<std::string> entry_damage(const WadEntry& record, std::int64_t archive_size, const std::string& wad_file) {

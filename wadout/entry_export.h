@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/console.h"
 #include "common/files.h"
 #include "common/wad_records.h"
+#include "common/write_behind.h"
 #include "wadout/export_settings.h"
 #include "wadout/palette_file.h"
 #include "wadout/run_outputs.h"
@@ -28,6 +30,7 @@ struct EntryExport {
     PaletteFile& palette_file;  // the run's palette, read once
     ExportPipeline* pipeline = nullptr;  // images prepared ahead of the walk, when the run has them
     std::int32_t index = -1;             // the entry's place in the directory
+    WriteBehind* behind = nullptr;       // where whole files are written, when the run has it
 };
 
 struct OutputName {
@@ -48,6 +51,11 @@ OutputName name_output(const EntryExport& entry);
 // the run, and one that an entry of another name wrote in this run refuses
 // the entry (a Failure::refusal naming both and the way out).
 OutputFile create_output(const EntryExport& entry, const std::string& path);
+
+// Writes the bytes to the created file and closes it: behind the walk when
+// the run has a thread for that (the file is then known written only later:
+// print its lines after this all the same), else here.
+void finish_output(const EntryExport& entry, OutputFile file, std::vector<std::uint8_t> bytes);
 
 // Copies count bytes of the archive from position on. The walk has checked
 // the entry's extent; when the archive ends first all the same (it shrank

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include "common/console_run.h"
 #include "common/failure.h"
 #include "common/map_format.h"
+#include "common/write_behind.h"
 #include "common/wad_directory.h"
 #include "wadout/entry_dispatch.h"
 #include "wadout/entry_selection.h"
@@ -27,13 +29,14 @@ struct MapMarker {
 class EntryWalk {
 public:
     EntryWalk(InputFile& archive, const ExportSettings& settings, Console& console, RunOutputs& outputs,
-              ExportPipeline* pipeline)
+              ExportPipeline* pipeline, WriteBehind* behind)
         : archive_(archive),
           settings_(settings),
           console_(console),
           outputs_(outputs),
           selection_(settings),
-          pipeline_(pipeline) {}
+          pipeline_(pipeline),
+          behind_(behind) {}
 
     // Runs the walk; true when something was exported or a map was begun.
     bool run(const WadHeader& header);
@@ -66,6 +69,7 @@ private:
     EntrySelection selection_;
     PaletteFile palette_file_;
     ExportPipeline* pipeline_;  // nothing when images are made inline
+    WriteBehind* behind_;       // nothing when files are written inline
     Sections sections_;
     std::optional<MapMarker> marker_;
     std::optional<MapExport> map_;
@@ -139,7 +143,7 @@ void EntryWalk::begin_map(const WadEntry& things) {
     check_map_sections(things);
     found_ = true;
     try {
-        map_.emplace(marker_->name, settings_, console_, outputs_);
+        map_.emplace(marker_->name, settings_, console_, outputs_, behind_);
     } catch (const Failure& failure) {
         if (!failure.is_refusal()) throw;
         report(failure);
@@ -196,7 +200,7 @@ void EntryWalk::export_entry(const WadEntry& entry, const std::string& name, std
     if (const auto damage = entry_damage(entry, archive_size_, settings_.wad_file)) throw Failure(*damage);
     try {
         dispatch_entry(
-            EntryExport{archive_, entry, name, settings_, console_, outputs_, palette_file_, pipeline_, index},
+            EntryExport{archive_, entry, name, settings_, console_, outputs_, palette_file_, pipeline_, index, behind_},
             sections_);
     } catch (const Failure& failure) {
         if (!failure.is_refusal()) throw;
@@ -210,8 +214,27 @@ void export_entries(InputFile& archive, const WadHeader& header, const ExportSet
                     Console& console, RunOutputs& outputs) {
     if (settings.entry_argument.empty()) throw Failure::unless_quiet("You must specify a full/partial WAD entry.");
     const auto pipeline = ExportPipeline::for_run(archive, header, settings);
-    EntryWalk walk(archive, settings, console, outputs, pipeline.get());
-    if (!walk.run(header))
+    // Where images are made on other cores, the files of the pictures and
+    // flats are written and closed on one more, while the walk creates the
+    // next.
+    std::optional<WriteBehind> behind;
+    try {
+        if (pipeline) behind.emplace(console);
+    } catch (const std::system_error&) {
+        // No thread could start: the walk writes them itself.
+    }
+    EntryWalk walk(archive, settings, console, outputs, pipeline.get(), behind ? &*behind : nullptr);
+    bool found = false;
+    try {
+        found = walk.run(header);
+    } catch (...) {
+        // A file written behind that failed before this failure happened
+        // is the run's failure.
+        if (behind) behind->settle();
+        throw;
+    }
+    if (behind) behind->settle();
+    if (!found)
         throw Failure::unless_quiet(format_text("Can't locate entry %s", settings.entry_argument.c_str()));
     // Each refusal was reported where it happened.
     if (walk.refused()) throw Failure::silent();

@@ -13,11 +13,12 @@ namespace wad::wadout {
 
 namespace {
 
-OutputFile create_map_file(const std::string& file_name, const std::string& marker_name, RunOutputs& outputs) {
+OutputFile create_map_file(const std::string& file_name, const std::string& marker_name, RunOutputs& outputs,
+                           WriteBehind* behind) {
     if (const auto other = outputs.claim(file_name, marker_name))
         throw Failure::refusal(format_text("Map %s not written: %s already holds map %s from this run.",
                                            marker_name.c_str(), file_name.c_str(), other->c_str()));
-    return outputs.create(file_name, "Unable to create file %s.");
+    return outputs.create(file_name, "Unable to create file %s.", behind);
 }
 
 }  // namespace
@@ -29,8 +30,8 @@ std::string map_file_name(const std::string& marker_name) {
 }
 
 MapExport::MapExport(const std::string& marker_name, const ExportSettings& settings, Console& console,
-                     RunOutputs& outputs)
-    : file_(create_map_file(map_file_name(marker_name), marker_name, outputs)), settings_(settings), console_(console) {}
+                     RunOutputs& outputs, WriteBehind* behind)
+    : file_(create_map_file(map_file_name(marker_name), marker_name, outputs, behind)), settings_(settings), console_(console) {}
 
 void MapExport::write_section(InputFile& archive, const WadEntry& entry, ExportPipeline* pipeline,
                               std::int32_t index) {

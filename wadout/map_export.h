@@ -23,7 +23,7 @@ public:
     // when that file is an input of the run, and refuses the map
     // (Failure::refusal) when another map wrote it in this run.
     MapExport(const std::string& marker_name, const ExportSettings& settings, Console& console,
-              RunOutputs& outputs);
+              RunOutputs& outputs, WriteBehind* behind = nullptr);
 
     // Writes the section of a map entry (one of the ten map entry names).
     // The walk has checked that every section lies inside the archive; if

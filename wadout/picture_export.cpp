@@ -21,23 +21,23 @@ void write_picture_header_file(const EntryExport& entry, const std::string& path
     const PictureSize size = picture.prepared ? PictureSize{picture.prepared->width, picture.prepared->height}
                                               : PictureSize{static_cast<std::int16_t>(picture.image.width()),
                                                             static_cast<std::int16_t>(picture.image.height())};
-    file.write_text(picture_header_line(size, picture.offsets));
-    file.close();
+    const std::string line = picture_header_line(size, picture.offsets);
+    finish_output(entry, std::move(file), std::vector<std::uint8_t>(line.begin(), line.end()));
 }
 
 // Writes and closes the created image file, then reports its size. An image
 // file prepared with this palette is written as it is; else the image is
 // encoded here.
-void write_image(const EntryExport& entry, OutputFile& file, const BandedImage& image, const Palette& palette,
+void write_image(const EntryExport& entry, OutputFile file, const BandedImage& image, const Palette& palette,
                  std::optional<PictureOffsets> offsets, const std::optional<PreparedOutput>& prepared) {
-    std::vector<std::uint8_t> encoded;
-    if (!prepared || prepared->palette != palette) encoded = encode_image_file(entry.settings, image, palette, offsets);
-    const std::vector<std::uint8_t>& bytes = encoded.empty() && prepared ? prepared->image_file : encoded;
-    file.write(bytes.data(), bytes.size());
-    file.close();
+    std::vector<std::uint8_t> bytes;
+    if (!prepared || prepared->palette != palette) bytes = encode_image_file(entry.settings, image, palette, offsets);
+    if (bytes.empty() && prepared) bytes = prepared->image_file;
     const auto written = static_cast<std::int32_t>(bytes.size());
+    const std::string path = file.path();
+    finish_output(entry, std::move(file), std::move(bytes));
     if (!entry.settings.quiet)
-        entry.console.print("Wrote %ld bytes to %s.\n", static_cast<long>(written), file.path().c_str());
+        entry.console.print("Wrote %ld bytes to %s.\n", static_cast<long>(written), path.c_str());
 }
 
 }  // namespace
@@ -88,10 +88,10 @@ void export_picture(const EntryExport& entry, const FoundPicture& picture) {
         // Prepared with another palette: the picture is decoded again here.
         const auto again = picture_test(entry.archive, entry.record);
         if (!again) throw Failure(past_end_message(entry));
-        write_image(entry, image_file, again->image, palette, again->offsets, std::nullopt);
+        write_image(entry, std::move(image_file), again->image, palette, again->offsets, std::nullopt);
         return;
     }
-    write_image(entry, image_file, picture.image, palette, picture.offsets, picture.prepared);
+    write_image(entry, std::move(image_file), picture.image, palette, picture.offsets, picture.prepared);
 }
 
 void export_flat(const EntryExport& entry) {
@@ -102,7 +102,7 @@ void export_flat(const EntryExport& entry) {
     if (prepared && prepared->palette == palette) {
         // Its 4096 bytes were read and encoded ahead of the walk.
         OutputFile image_file = create_output(entry, image_file_name(entry.settings, name.base));
-        write_image(entry, image_file, BandedImage{}, palette, std::nullopt, prepared);
+        write_image(entry, std::move(image_file), BandedImage{}, palette, std::nullopt, prepared);
         return;
     }
     // Always 4096 bytes, whatever the entry's size: a shorter flat takes the
@@ -113,7 +113,7 @@ void export_flat(const EntryExport& entry) {
     BandedImage image;
     decode_flat(bytes, image);
     OutputFile image_file = create_output(entry, image_file_name(entry.settings, name.base));
-    write_image(entry, image_file, image, palette, std::nullopt, std::nullopt);
+    write_image(entry, std::move(image_file), image, palette, std::nullopt, std::nullopt);
 }
 
 }  // namespace wad::wadout

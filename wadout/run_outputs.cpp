@@ -23,11 +23,16 @@ void RunOutputs::refuse_input(const std::string& path) const {
                                   settings_.batch_file.c_str()));
 }
 
-OutputFile RunOutputs::create(const std::string& path, const char* failure_format) {
+OutputFile RunOutputs::create(const std::string& path, const char* failure_format, WriteBehind* behind) {
     // A file created new cannot be an input: in the usual case (an empty
     // directory) this is the only call, and no lookup of the name is made
     // for the comparison.
-    if (auto file = OutputFile::create_new(path)) return std::move(*file);
+    if (auto file = OutputFile::create_new(path)) {
+        if (behind) behind->created(path);
+        return std::move(*file);
+    }
+    // A file replaced cannot be put back, should a file written behind fail.
+    if (behind) behind->settle();
     try {
         refuse_input(path);
     } catch (const Failure&) {

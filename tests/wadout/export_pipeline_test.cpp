@@ -208,3 +208,52 @@ TEST(ExportPipeline, MapsAmongPicturesAsOnOneCore) {
     EXPECT_EQ(names, (Names{"E1M1.MAP", "E1M2.MAP", "E2M1.MAP", "MAP!1.MAP", "MAP!2.MAP", "PIC1.PCX", "PIC1.dgh",
                             "PIC2.PCX", "PIC2.dgh", "PIC3.PCX", "PIC3.dgh", "a.wad", "list.txt", "wadout.pal"}));
 }
+
+// A file that cannot be written whole (the process's file size limit; the
+// signal it raises ignored, as a shell's `ulimit -f` run would see it) ends
+// the run at that file, though the walk had made later files meanwhile: the
+// same lines, the same files, the later ones not there.
+TEST(ExportPipeline, AFileThatCannotBeWrittenEndsTheRunThereAsOnOneCore) {
+    if (!have_taskset() || !std::filesystem::exists("/usr/bin/prlimit"))
+        GTEST_SKIP() << "taskset and prlimit (util-linux) are not installed";
+    WadBuilder wad;
+    std::string list;
+    wad.add("S_START");
+    for (int i = 0; i < 30; ++i) {
+        const std::string name = numbered_name("A", i);
+        wad.add(name, numbered_picture(i, 8, 8));
+        list += name + "\n";
+    }
+    // Its image file is far over the limit, its picture header file under it.
+    std::vector<std::string> columns;
+    for (int x = 0; x < 200; ++x) columns.push_back(column_data({{0, numbered_bytes(x, 100)}}));
+    wad.add("BIG", picture(200, 100, 0, 0, columns));
+    list += "BIG\n";
+    for (int i = 30; i < 40; ++i) {
+        const std::string name = numbered_name("A", i);
+        wad.add(name, numbered_picture(i, 8, 8));
+        list += name + "\n";
+    }
+    wad.add("S_END").add("LUMP", "text, no picture");
+    add_map(wad, "MAP01", 1);
+    list += "LUMP\nMAP01\n";
+    const std::vector<std::string> limit = {"/bin/sh", "-c", "trap '' XFSZ; exec prlimit --fsize=8192 \"$0\" \"$@\""};
+    const auto with_limit = [&](const std::vector<std::string>& cores) {
+        std::vector<std::string> prefix = limit;
+        prefix.insert(prefix.end(), cores.begin(), cores.end());
+        return prefix;
+    };
+    const std::string archive = wad.build();
+    const Names args = {"-c", "a.wad", "@list.txt"};
+    const Outcome pinned = export_with(archive, list, args, with_limit(one_core().prefix));
+    for (const CoreSet& cores : core_sets_beside_one())
+        expect_same_outcome(export_with(archive, list, args, with_limit(cores.prefix)), pinned, cores.name);
+    EXPECT_EQ(pinned.result.status, 1);
+    const std::string& out = pinned.result.out;
+    EXPECT_EQ(out.substr(out.find("A29.PCX.\n") + 9), "Error writing file BIG.PCX.\n") << out;
+    Names names;
+    for (const auto& file : pinned.files) names.push_back(file.first);
+    EXPECT_EQ(names.size(), 2 * 30 + 2 + 3u);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "BIG.PCX"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "A30.PCX"), 0);
+}
