@@ -88,13 +88,15 @@ TEST(WriteBehind, AFailedFileUndoesWhatCameAfterIt) {
     OutputFile later = created(behind, dir / "later");
     auto full = OutputFile::create("/dev/full");
     ASSERT_TRUE(full);
-    behind.finish(std::move(*full), bytes_of("never"));
-    out.console.begin_result_line("an open line... ");
-    behind.finish(std::move(later), bytes_of("two"));
-    const OutputFile third = created(behind, dir / "third");
-    behind.finish(created(behind, dir / "fourth"), bytes_of("four"));
-    out.console.print("after\n");
+    // The failure is thrown by the first call that finds it: one of the
+    // handovers after it, or at the latest the settling.
     try {
+        behind.finish(std::move(*full), bytes_of("never"));
+        out.console.begin_result_line("an open line... ");
+        behind.finish(std::move(later), bytes_of("two"));
+        const OutputFile third = created(behind, dir / "third");
+        behind.finish(created(behind, dir / "fourth"), bytes_of("four"));
+        out.console.print("after\n");
         behind.settle();
         FAIL() << "settled without the failure";
     } catch (const Failure& failure) {
