@@ -219,7 +219,7 @@ void export_entries(InputFile& archive, const WadHeader& header, const ExportSet
     // next.
     std::optional<WriteBehind> behind;
     try {
-        if (pipeline) behind.emplace(console);
+        if (pipeline && ExportPipeline::leaves_a_core_for_writing(settings)) behind.emplace(console);
     } catch (const std::system_error&) {
         // No thread could start: the walk writes them itself.
     }

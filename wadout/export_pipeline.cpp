@@ -66,6 +66,10 @@ std::unique_ptr<ExportPipeline> ExportPipeline::for_run(InputFile& archive, cons
     return std::make_unique<ExportPipeline>(archive, header, settings, *palette, workers);
 }
 
+bool ExportPipeline::leaves_a_core_for_writing(const ExportSettings& settings) {
+    return !settings.png || pipeline_workers(kMaxPngWorkers + 1) > kMaxPngWorkers;
+}
+
 ExportPipeline::ExportPipeline(InputFile& archive, const WadHeader& header, const ExportSettings& settings,
                                const Palette& palette, unsigned workers)
     : archive_(archive),

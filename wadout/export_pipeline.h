@@ -56,6 +56,11 @@ public:
     ExportPipeline(InputFile& archive, const WadHeader& header, const ExportSettings& settings,
                    const Palette& palette, unsigned workers);
 
+    // Whether the run has a core left for writing files behind the walk:
+    // PCX images leave the workers' cores time enough, PNG images (deflate)
+    // keep them busy, so those need a core beside every worker and the walk.
+    static bool leaves_a_core_for_writing(const ExportSettings& settings);
+
     // The walk has reached the record of this index: prepared images of
     // records before it are dropped, and entries after it are handed to the
     // workers while there is room.
