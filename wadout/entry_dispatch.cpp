@@ -2,6 +2,8 @@
 // by name (DS sounds, D_ music) and by the picture and sound tests.
 #include "wadout/entry_dispatch.h"
 
+#include <utility>
+
 #include "wadout/picture_export.h"
 #include "wadout/raw_export.h"
 #include "wadout/sound_export.h"
@@ -16,7 +18,7 @@ void dispatch_entry(const EntryExport& entry, const Sections& sections) {
     if (!entry.settings.convert) return export_raw(entry);
     if (sections.flat) return export_flat(entry);
     if (sections.patch || sections.sprite) {
-        if (const auto picture = picture_test(entry)) return export_picture(entry, *picture);
+        if (auto picture = picture_test(entry)) return export_picture(entry, std::move(*picture));
         return export_raw(entry);
     }
     if (begins_with(entry.entry_name, "DS")) {
@@ -24,7 +26,7 @@ void dispatch_entry(const EntryExport& entry, const Sections& sections) {
             return export_sound(entry, *sound);
     }
     if (begins_with(entry.entry_name, "D_")) return export_music(entry);
-    if (const auto picture = picture_test(entry)) return export_picture(entry, *picture);
+    if (auto picture = picture_test(entry)) return export_picture(entry, std::move(*picture));
     export_raw(entry);
 }
 

@@ -25,14 +25,8 @@ void write_picture_header_file(const EntryExport& entry, const std::string& path
     finish_output(entry, std::move(file), std::vector<std::uint8_t>(line.begin(), line.end()));
 }
 
-// Writes and closes the created image file, then reports its size. An image
-// file prepared with this palette is written as it is; else the image is
-// encoded here.
-void write_image(const EntryExport& entry, OutputFile file, const BandedImage& image, const Palette& palette,
-                 std::optional<PictureOffsets> offsets, const std::optional<PreparedOutput>& prepared) {
-    std::vector<std::uint8_t> bytes;
-    if (!prepared || prepared->palette != palette) bytes = encode_image_file(entry.settings, image, palette, offsets);
-    if (bytes.empty() && prepared) bytes = prepared->image_file;
+// Writes and closes the created image file, then reports its size.
+void write_image(const EntryExport& entry, OutputFile file, std::vector<std::uint8_t> bytes) {
     const auto written = static_cast<std::int32_t>(bytes.size());
     const std::string path = file.path();
     finish_output(entry, std::move(file), std::move(bytes));
@@ -73,7 +67,7 @@ std::optional<FoundPicture> picture_test(const EntryExport& entry) {
     return picture_test(entry.archive, entry.record);
 }
 
-void export_picture(const EntryExport& entry, const FoundPicture& picture) {
+void export_picture(const EntryExport& entry, FoundPicture picture) {
     const OutputName name = name_output(entry);
     const Palette& palette = entry.palette_file.palette();
     // A picture cut short by the end of the archive fails before any file is
@@ -88,10 +82,14 @@ void export_picture(const EntryExport& entry, const FoundPicture& picture) {
         // Prepared with another palette: the picture is decoded again here.
         const auto again = picture_test(entry.archive, entry.record);
         if (!again) throw Failure(past_end_message(entry));
-        write_image(entry, std::move(image_file), again->image, palette, again->offsets, std::nullopt);
+        write_image(entry, std::move(image_file),
+                    encode_image_file(entry.settings, again->image, palette, again->offsets));
         return;
     }
-    write_image(entry, std::move(image_file), picture.image, palette, picture.offsets, picture.prepared);
+    // An image file prepared with this palette is written as it is.
+    write_image(entry, std::move(image_file),
+                picture.prepared ? std::move(picture.prepared->image_file)
+                                 : encode_image_file(entry.settings, picture.image, palette, picture.offsets));
 }
 
 void export_flat(const EntryExport& entry) {
@@ -102,7 +100,7 @@ void export_flat(const EntryExport& entry) {
     if (prepared && prepared->palette == palette) {
         // Its 4096 bytes were read and encoded ahead of the walk.
         OutputFile image_file = create_output(entry, image_file_name(entry.settings, name.base));
-        write_image(entry, std::move(image_file), BandedImage{}, palette, std::nullopt, prepared);
+        write_image(entry, std::move(image_file), std::move(prepared->image_file));
         return;
     }
     // Always 4096 bytes, whatever the entry's size: a shorter flat takes the
@@ -113,7 +111,7 @@ void export_flat(const EntryExport& entry) {
     BandedImage image;
     decode_flat(bytes, image);
     OutputFile image_file = create_output(entry, image_file_name(entry.settings, name.base));
-    write_image(entry, std::move(image_file), image, palette, std::nullopt, std::nullopt);
+    write_image(entry, std::move(image_file), encode_image_file(entry.settings, image, palette, std::nullopt));
 }
 
 }  // namespace wad::wadout

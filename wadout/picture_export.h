@@ -33,7 +33,7 @@ std::optional<FoundPicture> picture_test(const EntryExport& entry);
 // Writes a found picture (NAME.PCX or NAME.PNG, and NAME.dgh). The palette file is read
 // before any file is created; a missing or short palette, or a picture cut
 // short by the end of the archive, fails the run and leaves no file.
-void export_picture(const EntryExport& entry, const FoundPicture& picture);
+void export_picture(const EntryExport& entry, FoundPicture picture);
 
 // Writes a flat (NAME.PCX or NAME.PNG, 64 x 64): 4096 bytes from the entry's position,
 // read before the image file is created.
