@@ -14,6 +14,11 @@ namespace {
 // beyond this, so memory stays bounded.
 constexpr std::size_t kMostJobs = 64;
 constexpr std::size_t kMostBytes = 1u << 20;
+// The writing thread is woken once half that room is taken, not for every
+// file: each wake costs both threads a system call and a switch, and on two
+// cores the switches were most of what the thread cost.
+constexpr std::size_t kWakeJobs = kMostJobs / 2;
+constexpr std::size_t kWakeBytes = kMostBytes / 2;
 
 }  // namespace
 
@@ -66,19 +71,27 @@ void WriteBehind::finish(OutputFile file, std::vector<std::uint8_t> bytes) {
     std::unique_lock lock(mutex_);
     take_done(lock);
     while (jobs_.size() >= kMostJobs || (bytes_held_ >= kMostBytes && !jobs_.empty())) {
+        wake_writer(lock);
         work_done_.wait(lock, [&] { return jobs_.front()->done; });
         take_done(lock);
     }
     bytes_held_ += bytes.size();
     console_.hold();
     // The file's own lines are printed after this: they are held for it.
+    unwoken_jobs_ += 1;
+    unwoken_bytes_ += bytes.size();
     jobs_.push_back(std::make_unique<Job>(Job{std::move(file), std::move(bytes), console_.mark(), false, nullptr}));
-    lock.unlock();
+    if (unwoken_jobs_ >= kWakeJobs || unwoken_bytes_ >= kWakeBytes) wake_writer(lock);
+}
+
+void WriteBehind::wake_writer(std::unique_lock<std::mutex>&) {
+    unwoken_jobs_ = unwoken_bytes_ = 0;
     work_ready_.notify_one();
 }
 
 void WriteBehind::settle() {
     std::unique_lock lock(mutex_);
+    wake_writer(lock);
     work_done_.wait(lock, [&] { return failed_ || next_to_run_ == first_number_ + jobs_.size(); });
     // A failed job stops the thread before the ones after it: it is the
     // last done.

@@ -41,8 +41,10 @@ public:
     // before it fail.
     void created(const std::string& path);
     // Hands over a created file and the bytes it is to hold. Waits first
-    // while many files or bytes are still to be written. Throws like
-    // settle() when a file handed over earlier has failed.
+    // while many files or bytes are still to be written. The files are
+    // written in batches: the writing thread is woken when enough wait, or
+    // by settle(). Throws like settle() when a file handed over earlier has
+    // failed.
     void finish(OutputFile file, std::vector<std::uint8_t> bytes);
     // Waits until every file handed over is written and closed and prints
     // the text held for them. When one failed, throws its Failure, undone
@@ -63,6 +65,8 @@ private:
     };
 
     void work(std::stop_token stop);
+    // Wakes the writing thread for the files waiting. Holds the lock.
+    void wake_writer(std::unique_lock<std::mutex>& lock);
     // Takes the files written from the front, prints the text they held
     // back, and undoes and throws on the first failed one. Holds the lock.
     void take_done(std::unique_lock<std::mutex>& lock);
@@ -78,6 +82,8 @@ private:
     std::uint64_t first_number_ = 0;         // the number of jobs_.front()
     std::uint64_t next_to_run_ = 0;          // the number of the next job to write
     std::size_t bytes_held_ = 0;
+    std::size_t unwoken_jobs_ = 0;           // handed over since the thread was last woken
+    std::size_t unwoken_bytes_ = 0;
     bool failed_ = false;                    // a job failed: no later one is written
     std::vector<Created> created_;           // files created while jobs were held
     std::jthread thread_;                    // last: stopped and joined before the rest goes
