@@ -6,6 +6,8 @@
 #include <cstdarg>
 #include <vector>
 
+#include "common/platform.h"
+
 namespace wad {
 
 namespace {
@@ -25,6 +27,8 @@ std::string formatted(const char* format, va_list args) {
 }
 
 }  // namespace
+
+bool Console::interactive() const { return platform::is_terminal(in_) && platform::is_terminal(out_); }
 
 void Console::print(const char* format, ...) {
     va_list args;

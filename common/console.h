@@ -26,6 +26,9 @@ public:
     // The answer's own line end closes the prompt's line.
     std::optional<std::string> read_line();
     void flush() { std::fflush(out_); }
+    // True when both input and output are terminals: someone is there to
+    // read a page and answer a prompt, so paging makes sense.
+    bool interactive() const;
 
     // Holding: text printed from hold() on waits in memory until released,
     // so that what follows work done elsewhere can be shown only once that

@@ -20,6 +20,11 @@ void change_directory_quietly(const std::string& directory) {
     }
 }
 
+bool is_terminal(std::FILE* stream) {
+    const int descriptor = ::fileno(stream);
+    return descriptor >= 0 && ::isatty(descriptor) == 1;
+}
+
 std::string environment_or(const char* name, const std::string& fallback) {
     const char* value = std::getenv(name);
     return value ? std::string(value) : fallback;

@@ -3,6 +3,7 @@
 // renaming files.
 #pragma once
 
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,9 @@ namespace platform {
 
 // Changes the current directory; a failure is ignored.
 void change_directory_quietly(const std::string& directory);
+
+// True when the stream is a terminal (a person can read and answer there).
+bool is_terminal(std::FILE* stream);
 
 // The value of an environment variable, or the fallback when it is not set.
 std::string environment_or(const char* name, const std::string& fallback);

@@ -1,5 +1,8 @@
 // Writes the directory as rows of number, name, size and position: on the
 // screen a page at a time with a prompt, or into a listing file with CR LF.
+// The screen is paged only when someone is there to answer (input and output
+// both terminals); into a pipe or a file every row is printed, so a script
+// gets the whole listing.
 #include "wadout/listing.h"
 
 #include <cstdio>
@@ -36,12 +39,13 @@ std::string row_text(std::int32_t number, const WadEntry& entry, const char* lin
 // after every full page. True when the user asked to stop.
 class ScreenListing {
 public:
-    explicit ScreenListing(Console& console) : console_(console) {}
+    explicit ScreenListing(Console& console) : console_(console), paged_(console.interactive()) {}
 
     bool add(const std::string& row) {  // row ends with its newline
         if (page_rows_ == 0) console_.print("%s\n%s\n", kHeading, kRule);
         console_.write(row);
-        if (++page_rows_ < kPageRows) return false;
+        ++page_rows_;
+        if (!paged_ || page_rows_ < kPageRows) return false;
         console_.print("\nPress ENTER to continue, Q to quit...");
         const auto answer = console_.read_line();
         // The end of input counts as Q: there is nobody left to answer.
@@ -52,6 +56,7 @@ public:
 
 private:
     Console& console_;
+    const bool paged_;
     int page_rows_ = 0;
 };
 

@@ -1,6 +1,7 @@
 // Starts a built program with posix_spawn in a directory, feeds its standard
 // input, collects its output and status within a time limit, and runs it
-// under memcheck when WAD_VALGRIND=1.
+// under memcheck when WAD_VALGRIND=1. Input and output are pipes, or one
+// pseudo-terminal when asked.
 #include "tests/support/program_runner.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 
@@ -62,6 +65,20 @@ std::vector<std::string> child_environment(const RunOptions& options) {
     return result;
 }
 
+// A pseudo-terminal that passes text through unchanged: no echo of what is
+// typed, no CR added to a line feed; lines are still read whole.
+bool open_plain_terminal(int& controller, int& terminal) {
+    if (openpty(&controller, &terminal, nullptr, nullptr, nullptr) != 0) return false;
+    termios settings {};
+    tcgetattr(terminal, &settings);
+    settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+    settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    tcsetattr(terminal, TCSANOW, &settings);
+    fcntl(controller, F_SETFD, FD_CLOEXEC);
+    fcntl(terminal, F_SETFD, FD_CLOEXEC);
+    return true;
+}
+
 }  // namespace
 
 RunResult run_in(const std::string& directory, const std::string& program,
@@ -80,7 +97,19 @@ RunResult run_in(const std::string& directory, const std::string& program,
     envp.push_back(nullptr);
 
     int in_pipe[2], out_pipe[2], err_pipe[2];
-    if (pipe2(in_pipe, O_CLOEXEC) || pipe2(out_pipe, O_CLOEXEC) || pipe2(err_pipe, O_CLOEXEC)) {
+    if (options.terminal) {
+        // One terminal for both: the program reads and writes its side, the
+        // test types into and reads from the other.
+        int controller = -1, terminal = -1;
+        if (!open_plain_terminal(controller, terminal) || pipe2(err_pipe, O_CLOEXEC)) {
+            ADD_FAILURE() << "openpty or pipe failed";
+            return {};
+        }
+        in_pipe[0] = terminal;
+        out_pipe[1] = fcntl(terminal, F_DUPFD_CLOEXEC, 0);
+        out_pipe[0] = controller;
+        in_pipe[1] = fcntl(controller, F_DUPFD_CLOEXEC, 0);
+    } else if (pipe2(in_pipe, O_CLOEXEC) || pipe2(out_pipe, O_CLOEXEC) || pipe2(err_pipe, O_CLOEXEC)) {
         ADD_FAILURE() << "pipe failed";
         return {};
     }

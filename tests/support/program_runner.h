@@ -21,6 +21,11 @@ struct RunOptions {
     std::vector<std::string> unset_env;         // removed from it
     std::vector<std::string> prefix;            // e.g. {"setpriv", "--reuid=65534", ...}
     double timeout_seconds = 120;
+    // Standard input and output are one terminal (a pseudo-terminal with
+    // neither echo nor output translation), as when a person runs the
+    // program; the input is what is typed, "\x04" at the start of a line
+    // ends it.
+    bool terminal = false;
 };
 
 RunResult run_in(const std::string& directory, const std::string& program,

@@ -39,6 +39,20 @@ TEST(FreedoomExport, ListingFileEqualsTheDirectory) {
     }
 }
 
+// A listing on the screen that is no terminal (a pipe, input from
+// /dev/null) is not paged: a script counts every entry.
+TEST(FreedoomExport, ListingIntoAPipeCountsEveryEntry) {
+    REQUIRE_FREEDOOM(path, "freedoom2.wad");
+    const ReadWad wad = read_wad_file(path);
+    WadoutRun run;
+    RunOptions shell;
+    shell.env["WADOUT_DIR"] = run.dir.path();
+    const auto result = run_in(run.dir.path(), "sh",
+                               {"-c", std::string("\"$0\" -l \"$1\" </dev/null | wc -l"), wadout_exe(), path}, shell);
+    EXPECT_EQ(result.out, std::to_string(wad.records.size() + 2) + "\n");  // the heading's two lines and a row each
+    EXPECT_EQ(result.status, 0);
+}
+
 TEST(FreedoomExport, EveryEntryWithDataExportsRaw) {
     REQUIRE_FREEDOOM(path, "freedoom2.wad");
     const ReadWad wad = read_wad_file(path);

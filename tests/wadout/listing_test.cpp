@@ -1,5 +1,6 @@
 // The directory listing: rows and filter, the listing file with CR LF, the
-// screen's pages of 21 rows and the prompt.
+// screen's pages of 21 rows and the prompt on a terminal, and every row at
+// once into a pipe or file.
 
 #include <cinttypes>
 
@@ -65,7 +66,7 @@ TEST(Listing, ListingFileHasTheHeadingOnceAndCrLf) {
     EXPECT_EQ(run.dir.read("dir.txt"), "");
 }
 
-TEST(Listing, ScreenPagesOf21Rows) {
+TEST(Listing, ScreenPagesOf21RowsOnATerminal) {
     struct Case {
         int entries;
         std::string input;
@@ -79,15 +80,36 @@ TEST(Listing, ScreenPagesOf21Rows) {
         {25, "anything\n", page1 + kHeading + numbered_rows(21, 25)},
         {25, "q\n", page1},
         {25, "Quit\n", page1},
-        {25, "", page1},  // the end of input counts as Q
+        {25, "\x04", page1},  // the end of input (Ctrl-D) counts as Q
         {45, "\n\n", page1 + kHeading + numbered_rows(21, 42) + kPrompt + kHeading + numbered_rows(42, 45)},
     };
     for (const auto& c : cases) {
         WadoutRun run(numbered(c.entries));
-        const auto result = run.run({"-l", "a.wad"}, c.input);
+        RunOptions terminal;
+        terminal.terminal = true;
+        terminal.input = c.input;
+        terminal.timeout_seconds = 20;
+        const auto result = run_wadout(run.dir.path(), {"-l", "a.wad"}, terminal);
         EXPECT_EQ(result.out, c.out) << c.entries << " entries, input " << ::testing::PrintToString(c.input);
         EXPECT_EQ(result.status, 0);
     }
+}
+
+// Without a terminal at both ends nobody answers the prompt: a pipe, a file
+// or /dev/null gets the heading once and every row, whatever the input.
+TEST(Listing, EveryRowWithoutATerminal) {
+    const std::string all = kHeading + numbered_rows(0, 45);
+    WadoutRun run(numbered(45));
+    EXPECT_EQ(run.run({"-l", "a.wad"}).out, all);
+    EXPECT_EQ(run.run({"-l", "a.wad"}, "q\n").out, all);
+
+    // Output to a terminal, input from elsewhere: still no prompt.
+    RunOptions output_only;
+    output_only.terminal = true;
+    output_only.prefix = {"sh", "-c", "exec \"$0\" \"$@\" </dev/null"};
+    const auto result = run_wadout(run.dir.path(), {"-l", "a.wad"}, output_only);
+    EXPECT_EQ(result.out, all);
+    EXPECT_EQ(result.status, 0);
 }
 
 TEST(Listing, WideNumbersPushTheRowAndShortDirectoriesEnd) {
