@@ -116,10 +116,17 @@ bool read_format(const std::uint8_t* fmt, std::uint32_t size, WavSamples& sample
 
 }  // namespace
 
-bool read_wav_samples(InputFile& file, WavSamples& samples, std::string& why) {
-    const std::int64_t size = file.size();
+bool read_wav_samples(std::span<const std::uint8_t> file, WavSamples& samples, std::string& why) {
+    const auto size = static_cast<std::int64_t>(file.size());
+    // Up to `count` bytes from `at` on, as far as the file holds them.
+    const auto read_at = [&](std::uint8_t* into, std::size_t count, std::int64_t at) -> long {
+        if (at < 0 || at >= size) return 0;
+        const std::size_t got = std::min(count, file.size() - static_cast<std::size_t>(at));
+        std::memcpy(into, file.data() + at, got);
+        return static_cast<long>(got);
+    };
     std::uint8_t header[WavHeader::kSize];
-    if (file.read_at(header, sizeof header, 0) != static_cast<long>(sizeof header))
+    if (read_at(header, sizeof header, 0) != static_cast<long>(sizeof header))
         return refused(why, "shorter than a WAV header");
     samples = WavSamples{};
     if (exported_layout(header)) {
@@ -139,14 +146,14 @@ bool read_wav_samples(InputFile& file, WavSamples& samples, std::string& why) {
     bool have_format = false, have_data = false;
     for (std::int64_t at = 12; at + 8 <= size && !(have_format && have_data);) {
         std::uint8_t chunk[8];
-        if (file.read_at(chunk, sizeof chunk, at) != static_cast<long>(sizeof chunk)) break;
+        if (read_at(chunk, sizeof chunk, at) != static_cast<long>(sizeof chunk)) break;
         const std::uint32_t chunk_size = le::u32(chunk + 4);
         const std::int64_t body = at + 8;
         if (!have_format && named(chunk, "fmt ")) {
             if (chunk_size < 16) return refused(why, "a fmt chunk of " + std::to_string(chunk_size) + " bytes");
             std::uint8_t fmt[40] = {};
             const std::size_t wanted = std::min<std::size_t>(sizeof fmt, chunk_size);
-            if (file.read_at(fmt, wanted, body) != static_cast<long>(wanted))
+            if (read_at(fmt, wanted, body) != static_cast<long>(wanted))
                 return refused(why, "the file ends inside the fmt chunk");
             if (!read_format(fmt, chunk_size, samples, why)) return false;
             have_format = true;

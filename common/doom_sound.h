@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "common/files.h"
@@ -80,7 +81,7 @@ struct WavSamples {
 // 32-bit float, any number of channels, also in the extensible form. On
 // refusal returns false and sets why ("mu-law samples (format 7)", "no data
 // chunk"). The file must hold at least 44 bytes.
-bool read_wav_samples(InputFile& file, WavSamples& samples, std::string& why);
+bool read_wav_samples(std::span<const std::uint8_t> file, WavSamples& samples, std::string& why);
 
 // Mixes frame_count whole frames down to unsigned 8-bit mono, one byte per
 // frame into out: the channels are averaged on a common scale (full scale of

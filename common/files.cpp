@@ -455,6 +455,22 @@ std::int64_t copy_bytes(InputFile& from, OutputFile& to, std::int64_t count) {
     return copied;
 }
 
+std::vector<std::uint8_t> read_rest(InputFile& file) {
+    // One read of the size the file has left, then blocks for whatever
+    // follows (a file that grew), so no room is zeroed for the read that
+    // finds the end.
+    const std::int64_t left = file.size() - file.position();
+    std::vector<std::uint8_t> bytes(left > 0 ? static_cast<std::size_t>(left) : 0);
+    bytes.resize(file.read(bytes.data(), bytes.size()));
+    constexpr std::size_t kBlock = 1 << 16;
+    const auto block = std::make_unique_for_overwrite<std::uint8_t[]>(kBlock);
+    for (;;) {
+        const std::size_t got = file.read(block.get(), kBlock);
+        if (got == 0) return bytes;
+        bytes.insert(bytes.end(), block.get(), block.get() + got);
+    }
+}
+
 std::int64_t copy_rest(InputFile& from, OutputFile& to) {
     return copy_bytes(from, to, INT64_MAX);
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <sys/uio.h>
 #include <utility>
+#include <vector>
 
 #include "common/failure.h"
 
@@ -235,6 +236,9 @@ std::int64_t copy_bytes(InputFile& from, OutputFile& to, std::int64_t count);
 
 // Copies from the input's current position to its end; returns the count.
 std::int64_t copy_rest(InputFile& from, OutputFile& to);
+
+// Every byte of the file from its position to its end.
+std::vector<std::uint8_t> read_rest(InputFile& file);
 
 // Copies count bytes from the input's offset to the output's end inside the
 // kernel (copy_file_range), after the output's buffered bytes. Returns how

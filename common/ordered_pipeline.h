@@ -23,12 +23,11 @@
 #include <thread>
 #include <vector>
 
+#include "common/ordered_jobs.h"
+
 namespace wad {
 
-// How many worker threads a pipeline should use beside the thread that owns
-// it: one less than the cores this process may run on, at most `limit`;
-// 0 on a single core, where working inline is faster.
-unsigned pipeline_workers(unsigned limit);
+inline unsigned pipeline_workers(unsigned limit) { return compute_threads(limit); }
 
 template <typename Result>
 class OrderedPipeline {

@@ -3,17 +3,11 @@
 #pragma once
 
 #include <cstdint>
-
-#include "common/files.h"
+#include <vector>
 
 namespace wad::rawgen {
 
-// Appends the zero bytes after `length` bytes; returns the new length.
-inline std::int64_t pad_to_four(OutputFile& out, std::int64_t length) {
-    static constexpr std::uint8_t kZeros[3] = {0, 0, 0};
-    const std::int64_t missing = (4 - length % 4) % 4;
-    out.write(kZeros, static_cast<std::size_t>(missing));
-    return length + missing;
-}
+// Appends the zero bytes.
+inline void pad_to_four(std::vector<std::uint8_t>& data) { data.resize((data.size() + 3) / 4 * 4, 0); }
 
 }  // namespace wad::rawgen

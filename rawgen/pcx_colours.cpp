@@ -10,7 +10,7 @@
 
 namespace wad::rawgen {
 
-bool pcx_palette_indices(PcxImage& image, RunPalette& run_palette, PcxIndices& indices, std::string& why) {
+bool pcx_palette_indices(PcxImage& image, const FoundPalette& run_palette, PcxIndices& indices, std::string& why) {
     const bool own_indices = image.channels == 1 && image.bits_per_index == 8;
     // Indices without a palette of their own can only be taken as they stand.
     if (own_indices && image.palette.empty()) {

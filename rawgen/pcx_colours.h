@@ -25,6 +25,6 @@ struct PcxIndices {
 // image of colours or of 16 colours or fewer cannot be mapped; both are
 // refused. On refusal returns false and sets why to the cause. Indices kept
 // as they stand are moved out of the image.
-bool pcx_palette_indices(PcxImage& image, RunPalette& run_palette, PcxIndices& indices, std::string& why);
+bool pcx_palette_indices(PcxImage& image, const FoundPalette& run_palette, PcxIndices& indices, std::string& why);
 
 }  // namespace wad::rawgen

@@ -15,8 +15,6 @@ namespace {
 
 constexpr std::size_t kHeaderLineChars = 99;
 
-}  // namespace
-
 // The picture header file under any case of its extension, as the listing
 // holds it: wadout writes ".dgh", and ".DGH" is the spelling of upper-case
 // file names; those two are tried first, then the others in sorted order.
@@ -38,13 +36,6 @@ std::optional<std::string> picture_header_name(const std::string& base, const Di
     return std::nullopt;
 }
 
-// An empty file is scanned as an empty line and so fails with the scanning
-// error, which names the file.
-std::optional<PictureOffsets> read_picture_header(const std::string& base, const DirectoryListing& listing) {
-    const auto name = picture_header_name(base, listing);
-    return name ? read_picture_header_file(*name) : std::nullopt;
-}
-
 std::optional<PictureOffsets> read_picture_header_file(const std::string& name) {
     auto file = InputFile::open(name);
     if (!file) return std::nullopt;
@@ -53,6 +44,15 @@ std::optional<PictureOffsets> read_picture_header_file(const std::string& name) 
     const auto fields = scan_data_string(line, "dddd");
     if (!fields) throw Failure(scanning_error_message(file->path(), 1, line));
     return PictureOffsets{(*fields)[2].number, (*fields)[3].number};
+}
+
+}  // namespace
+
+// An empty file is scanned as an empty line and so fails with the scanning
+// error, which names the file.
+std::optional<PictureOffsets> read_picture_header(const std::string& base, const DirectoryListing& listing) {
+    const auto name = picture_header_name(base, listing);
+    return name ? read_picture_header_file(*name) : std::nullopt;
 }
 
 }  // namespace wad::rawgen

@@ -16,10 +16,4 @@ namespace wad::rawgen {
 // error, naming the file and its line 1.
 std::optional<PictureOffsets> read_picture_header(const std::string& base, const DirectoryListing& listing);
 
-// The same in two steps: the file's name found in the listing (nothing when
-// there is none), then the file of that name read (nothing when it cannot
-// be opened), which uses no listing and so may be done on another thread.
-std::optional<std::string> picture_header_name(const std::string& base, const DirectoryListing& listing);
-std::optional<PictureOffsets> read_picture_header_file(const std::string& name);
-
 }  // namespace wad::rawgen

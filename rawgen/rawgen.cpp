@@ -1,24 +1,35 @@
-// The converter's driver: banner and confirmation, one sorted walk of the
-// current directory, and the hand-over of each PCX, PNG, WAV, MAP and MUS file
-// to its converter. The exit status is 1 when any file was refused or
-// failed.
+// The converter's driver: banner and confirmation, then one sorted walk of
+// the current directory in which each PCX, PNG, WAV, MAP and MUS file is
+// read, converted and written to its raw entry file. The exit status is 1
+// when any file was refused or failed.
 #include "rawgen/rawgen.h"
+
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "common/console_run.h"
 #include "common/failure.h"
+#include "common/files.h"
+#include "common/ordered_jobs.h"
 #include "common/platform.h"
-#include "rawgen/conversion_pipeline.h"
+#include "rawgen/converters.h"
 #include "rawgen/convertible_name.h"
-#include "rawgen/image_conversion.h"
-#include "rawgen/map_import.h"
-#include "rawgen/pcx_import.h"
-#include "rawgen/png_import.h"
+#include "rawgen/picture_header_file.h"
+#include "rawgen/replacing_file.h"
 #include "rawgen/run_palette.h"
-#include "rawgen/sound_import.h"
 
 namespace wad::rawgen {
 
 namespace {
+
+// Converting needs little beside the thread that reads and writes the
+// files: more threads only add memory (each its own heap).
+constexpr unsigned kMostComputeThreads = 3;
+// A window of conversions: at most this many files, and this many bytes
+// read (a larger file makes a window of its own).
+constexpr std::size_t kWindowFiles = 32;
+constexpr std::size_t kWindowBytes = 1 << 20;
 
 bool confirmed(Console& console) {
     console.print("RAWGEN - DOOM WAD resource conversion utility 1.1\n");
@@ -28,60 +39,128 @@ bool confirmed(Console& console) {
     return answer && !answer->empty() && ((*answer)[0] == 'Y' || (*answer)[0] == 'y');
 }
 
-bool convert(const ConvertibleName& name, const DirectoryListing& listing, RunPalette& palette, Console& console,
-             ConversionPipeline* pipeline, std::size_t index) {
-    switch (name.kind) {
-        case InputKind::Pcx:
-        case InputKind::Png:
-            if (pipeline && pipeline->prepared(index)) {
-                if (const auto conversion = pipeline->take_image())
-                    return import_prepared_image(name, console, *conversion);
-            }
-            if (name.kind == InputKind::Png) return import_png(name, listing, palette, console);
-            return import_pcx(name, listing, palette, console);
-        case InputKind::Wav: return import_wav(name, console);
-        case InputKind::Map:
-            if (pipeline && pipeline->prepared(index))
-                return import_prepared_map(name, console, [pipeline] { return pipeline->take_map(); });
-            return import_map(name, console);
-        case InputKind::Mus: return import_mus(name, console);
-    }
-    return false;
-}
+// One file of the walk, read: what its conversion is given.
+struct FileToConvert {
+    ConvertibleName name;
+    std::optional<Failure> header_failure;  // the picture header file did not scan
+    bool opened = false;                    // the input could be opened
+    std::vector<std::uint8_t> bytes;
+    ConversionContext context;
+};
 
-// A failure that concerns one file (its input cannot be opened, its output
-// cannot be created or written, a line cannot be scanned) ends that file's
-// conversion, which writes nothing; the walk goes on with the next file.
-bool convert_one(const ConvertibleName& name, const DirectoryListing& listing, RunPalette& palette,
-                 Console& console, ConversionPipeline* pipeline, std::size_t index) {
-    try {
-        return convert(name, listing, palette, console, pipeline, index);
-    } catch (const Failure& failure) {
-        print_failure(console, failure, false);
-        return false;
+// The message of a conversion whose input or output cannot be opened.
+const char* open_failure(InputKind kind) { return kind == InputKind::Map ? "Can't open files." : "Can't convert."; }
+
+class DirectoryConversion {
+public:
+    explicit DirectoryConversion(const DirectoryListing& listing, Console& console)
+        : listing_(listing), console_(console) {}
+
+    // Reads the next files of the listing into the window; false once the
+    // listing is done.
+    bool plan(std::vector<FileToConvert>& window, std::size_t most_files) {
+        std::size_t bytes = 0;
+        while (next_ < listing_.size() && window.size() < most_files && bytes < kWindowBytes) {
+            const DirectoryListing::Entry entry = listing_[next_++];
+            // A subdirectory named like a convertible file is no input: passed over.
+            if (entry.is_directory) continue;
+            auto name = convertible_name(entry.name);
+            if (!name) continue;
+            window.push_back(read_file(std::move(*name)));
+            bytes += window.back().bytes.size();
+        }
+        return next_ < listing_.size();
     }
-}
+
+    // Prints and writes one conversion. A failure that concerns the file
+    // (its input cannot be opened, its output cannot be created or written,
+    // a line cannot be scanned) ends that file's conversion, which leaves no
+    // raw entry file; the walk goes on with the next file.
+    void commit(const FileToConvert& file, const ConversionResult& result) {
+        try {
+            if (!write(file, result)) all_converted_ = false;
+        } catch (const Failure& failure) {
+            print_failure(console_, failure, false);
+            all_converted_ = false;
+        }
+    }
+
+    bool all_converted() const { return all_converted_; }
+
+private:
+    FileToConvert read_file(ConvertibleName name) {
+        FileToConvert file;
+        file.context.file_name = name.found;
+        if (name.kind == InputKind::Pcx || name.kind == InputKind::Png) {
+            try {
+                file.context.offsets = read_picture_header(name.base, listing_);
+            } catch (const Failure& failure) {
+                file.header_failure = failure;
+            }
+            file.context.palette = palette_.read();
+        }
+        if (!file.header_failure) {
+            if (auto input = InputFile::open(name.found)) {
+                file.opened = true;
+                file.bytes = read_rest(*input);
+            }
+        }
+        file.name = std::move(name);
+        return file;
+    }
+
+    // True when the raw entry file was written.
+    bool write(const FileToConvert& file, const ConversionResult& result) {
+        if (file.header_failure) throw *file.header_failure;
+        console_.begin_result_line("Converting %s... ", file.name.found.c_str());
+        if (!file.opened) throw Failure(open_failure(file.name.kind));
+        auto output = ReplacingFile::create(raw_entry_name(file.name.base));
+        if (!output) throw Failure(open_failure(file.name.kind));
+        // The data is written up to each line before the line is shown.
+        OutputFile& out = output->out();
+        std::size_t written = 0;
+        for (const ConversionLine& line : result.lines) {
+            if (line.at > written) out.write(result.data.data() + written, line.at - written);
+            written = std::max(written, line.at);
+            console_.write(line.text);
+        }
+        if (result.data.size() > written) out.write(result.data.data() + written, result.data.size() - written);
+        if (result.failure) throw *result.failure;
+        if (!result.converted) return false;
+        output->commit();
+        console_.write(result.closing);
+        return true;
+    }
+
+    const DirectoryListing& listing_;
+    Console& console_;
+    RunPalette palette_;
+    std::size_t next_ = 0;  // the next entry of the listing to read
+    bool all_converted_ = true;
+};
 
 int convert_directory(Console& console) {
     console.print("\nReading directory...\n\n");
-    bool all_converted = true;
     // The names are taken before the walk, so the raw entry files it writes
     // are never visited.
     const auto found = platform::directory_entries(".");
     if (!found) throw Failure("Can't read the directory.");
     const DirectoryListing& listing = *found;
-    RunPalette palette;
-    const auto pipeline = ConversionPipeline::for_run(listing);
-    for (std::size_t index = 0; index < listing.size(); ++index) {
-        const DirectoryListing::Entry entry = listing[index];
-        // A subdirectory named like a convertible file is no input: passed over.
-        if (entry.is_directory) continue;
-        const auto name = convertible_name(entry.name);
-        if (!name) continue;
-        if (pipeline) pipeline->look_ahead(index);
-        if (!convert_one(*name, listing, palette, console, pipeline.get(), index)) all_converted = false;
-    }
-    return all_converted ? 0 : 1;
+    DirectoryConversion conversion(listing, console);
+    // A link could lead a later input to a raw entry file written before
+    // it, which must then be read as it was left: each file is read only
+    // once the one before it is written.
+    const bool links = listing.any_may_be_link();
+    ComputePool pool(links ? 0 : compute_threads(kMostComputeThreads));
+    run_ordered_jobs<FileToConvert, ConversionResult>(
+        pool, links ? PlanAhead::no : PlanAhead::yes,
+        [&](std::vector<FileToConvert>& window) { return conversion.plan(window, links ? 1 : kWindowFiles); },
+        [](const FileToConvert& file) {
+            if (file.header_failure || !file.opened) return ConversionResult{};
+            return convert(file.name.kind, file.bytes, file.context);
+        },
+        [&](const FileToConvert& file, const ConversionResult& result) { conversion.commit(file, result); });
+    return conversion.all_converted() ? 0 : 1;
 }
 
 }  // namespace

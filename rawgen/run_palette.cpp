@@ -5,16 +5,15 @@
 
 namespace wad::rawgen {
 
-PaletteRead RunPalette::read(Palette& palette) {
+FoundPalette RunPalette::read() {
     if (!palette_) {
         auto file = InputFile::open(kPaletteFileName);
-        if (!file) return PaletteRead::Missing;
+        if (!file) return FoundPalette{PaletteRead::Missing, {}};
         Palette read{};
-        if (file->read(read.data(), read.size()) != read.size()) return PaletteRead::Short;
+        if (file->read(read.data(), read.size()) != read.size()) return FoundPalette{PaletteRead::Short, {}};
         palette_ = read;
     }
-    palette = *palette_;
-    return PaletteRead::Read;
+    return FoundPalette{PaletteRead::Read, *palette_};
 }
 
 }  // namespace wad::rawgen

@@ -13,10 +13,23 @@ namespace wad::rawgen {
 
 enum class PaletteRead { Read, Missing, Short };
 
+// The palette file as a run found it: the palette only when Read.
+struct FoundPalette {
+    PaletteRead found = PaletteRead::Missing;
+    Palette palette{};
+
+    // Fills palette when it was read; returns what was found.
+    PaletteRead read(Palette& into) const {
+        if (found == PaletteRead::Read) into = palette;
+        return found;
+    }
+};
+
 class RunPalette {
 public:
-    // Fills palette when the file holds 768 bytes; otherwise leaves it.
-    PaletteRead read(Palette& palette);
+    // The palette file, read once it holds 768 bytes; looked for again
+    // while it is missing or short.
+    FoundPalette read();
 
 private:
     std::optional<Palette> palette_;

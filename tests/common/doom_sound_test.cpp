@@ -47,13 +47,10 @@ TEST(DoomSoundHeader, RoundTripsAndRefusesWhatIsNoSound) {
     EXPECT_TRUE(DoomSoundHeader::decode(reinterpret_cast<const std::uint8_t*>(short_count.data()), 8));
 }
 
-// Reads a WAV file's layout through a scratch file.
+// Reads a WAV file's layout from its bytes.
 bool read_wav(const std::string& bytes, WavSamples& samples, std::string& why) {
-    ScratchDir dir;
-    dir.write("a.wav", bytes);
-    auto file = InputFile::open(dir / "a.wav");
-    EXPECT_TRUE(file.has_value());
-    return read_wav_samples(*file, samples, why);
+    return read_wav_samples(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), samples,
+                            why);
 }
 
 TEST(WavHeader, WrittenAsEightBitMonoPcmAndReadBackAtItsFixedOffsets) {

@@ -1,6 +1,6 @@
 // Decoding one PNG file, choosing picture or flat, turning its pixels into
 // palette indices and encoding the entry.
-#include "rawgen/png_import.h"
+#include "rawgen/png_conversion.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,12 +12,9 @@
 #include "common/colour_mapping.h"
 #include "common/doom_picture.h"
 #include "common/failure.h"
-#include "common/files.h"
 #include "common/palette.h"
 #include "common/png_format.h"
 #include "common/refusal_cause.h"
-#include "rawgen/conversion_files.h"
-#include "rawgen/picture_header_file.h"
 
 namespace wad::rawgen {
 
@@ -52,7 +49,7 @@ std::optional<int> transparent_elsewhere(const PngImage& image) {
 // 247, keeps its indices. Without "wadout.pal" such an image of 256 colours
 // keeps them too, unless its transparency (cyan or alpha) stands at another
 // index; any other image needs the palette file.
-bool game_indices(const PngImage& image, RunPalette& run_palette, MappedPixels& mapped, std::string& why) {
+bool game_indices(const PngImage& image, const FoundPalette& run_palette, MappedPixels& mapped, std::string& why) {
     Palette target{};
     const PaletteRead palette_file = run_palette.read(target);
     if (palette_file == PaletteRead::Short)
@@ -77,8 +74,8 @@ bool game_indices(const PngImage& image, RunPalette& run_palette, MappedPixels& 
 }
 
 // The entry data of one PNG file; false with the reason when it is refused.
-bool convert_png_image(const std::vector<std::uint8_t>& file, const std::optional<PictureOffsets>& from_header,
-                       RunPalette& run_palette, ImageConversion& result) {
+bool convert_png_image(std::span<const std::uint8_t> file, const std::optional<PictureOffsets>& from_header,
+                       const FoundPalette& run_palette, ImageConversion& result) {
     std::string& why = result.why;
     PngImage png;
     try {
@@ -102,24 +99,11 @@ bool convert_png_image(const std::vector<std::uint8_t>& file, const std::optiona
 
 }  // namespace
 
-std::vector<std::uint8_t> read_png_file(InputFile& file) {
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::int64_t>(file.size(), 0)));
-    if (!bytes.empty()) bytes.resize(file.read(bytes.data(), bytes.size()));
-    return bytes;
-}
-
-ImageConversion convert_png(const std::vector<std::uint8_t>& file, const std::optional<PictureOffsets>& from_header,
-                            RunPalette& palette) {
+ImageConversion convert_png(std::span<const std::uint8_t> file, const std::optional<PictureOffsets>& from_header,
+                            const FoundPalette& palette) {
     ImageConversion result;
     result.converted = convert_png_image(file, from_header, palette, result);
     return result;
-}
-
-bool import_png(const ConvertibleName& name, const DirectoryListing& listing, RunPalette& palette, Console& console) {
-    const std::optional<PictureOffsets> from_header = read_picture_header(name.base, listing);
-    ConversionFiles files = open_conversion_files(name, console, "Can't convert.");
-    const ImageConversion result = convert_png(read_png_file(files.input), from_header, palette);
-    return finish_image_conversion(name, result, files.output, console);
 }
 
 }  // namespace wad::rawgen

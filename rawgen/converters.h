@@ -1,0 +1,49 @@
+// The converters of raw entry files, as a library any program may call: each
+// turns the bytes of one input file (PCX, PNG, WAV, MAP text or MUS) into the
+// bytes of its raw entry file and the console text of the conversion. They
+// open no file, print nothing and share nothing, so they may run on any
+// thread; the caller reads the input, creates the output and shows the text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/doom_picture.h"
+#include "common/failure.h"
+#include "rawgen/convertible_name.h"
+#include "rawgen/run_palette.h"
+
+namespace wad::rawgen {
+
+// What a conversion knows besides the input's bytes.
+struct ConversionContext {
+    std::string file_name;                  // the input's name, as messages show it
+    std::optional<PictureOffsets> offsets;  // images: from the picture header file, when there is one
+    FoundPalette palette;                   // images: the palette file as the run found it
+};
+
+// Console text of a conversion, shown once the first `at` bytes of the data
+// are written.
+struct ConversionLine {
+    std::size_t at = 0;
+    std::string text;
+};
+
+struct ConversionResult {
+    // The raw entry file's bytes, padded to a multiple of four; of a
+    // conversion that was refused or failed, the bytes made before that.
+    std::vector<std::uint8_t> data;
+    std::vector<ConversionLine> lines;  // in order, while the data is written
+    std::optional<Failure> failure;     // after the data and lines: the conversion ends with it
+    bool converted = false;             // the raw entry file is to be kept
+    std::string closing;                // shown once the raw entry file is in place
+};
+
+// The conversion of one input file of this kind.
+ConversionResult convert(InputKind kind, std::span<const std::uint8_t> bytes, const ConversionContext& context);
+
+}  // namespace wad::rawgen

@@ -1,0 +1,21 @@
+// The MAP converter: a text map file becomes one map raw entry file, an
+// 80-byte table of ten section positions and lengths followed by the
+// sections' records.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "rawgen/converters.h"
+
+namespace wad::rawgen {
+
+// Refused (converted false, the message among the lines) when the text ends
+// before "[END]" or holds a line where a section header is due that is no
+// header; a record line with too few fields fails with the scanning error
+// naming the file and the line. Each section's line is shown once its
+// records are written.
+ConversionResult convert_map_text(std::span<const std::uint8_t> text, const std::string& file_name);
+
+}  // namespace wad::rawgen
