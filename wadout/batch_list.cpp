@@ -27,13 +27,20 @@ std::vector<std::string> read_batch_list(const std::string& path) {
     if (!file) throw Failure(format_text("Unable to open batch entry file %s", path.c_str()));
     std::vector<std::string> names;
     std::string name;
+    std::size_t line = 1;  // the line of the file that the piece belongs to
     while (file->read_line(kPieceLength, name)) {
         if (name.empty()) break;  // a piece that begins with NUL ends the list
+        const bool ends_line = name.back() == '\n';
         trim_piece(name);
-        if (name.size() > kMaxName) throw Failure("Invalid entry in wadentry batch file");
+        // The file and the line are named so that the line can be found (a
+        // listing file given as a list fails on its heading, line 1).
+        if (name.size() > kMaxName)
+            throw Failure(format_text("Invalid entry in wadentry batch file %s, line %zu (a name has at most %zu characters)",
+                                      path.c_str(), line, kMaxName));
         if (names.size() == kMaxNames)
             throw Failure(format_text("Too many entries in batch file (at most %zu).", kMaxNames));
         names.push_back(ascii_uppercase(name));
+        if (ends_line) ++line;
     }
     if (names.empty()) throw Failure("No entries in batch file");
     return names;

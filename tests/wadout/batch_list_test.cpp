@@ -18,13 +18,26 @@ Names batch_names_from(const std::string& bytes) {
     return read_batch_list(dir / "list");
 }
 
+// The failure message, with the list's path (it differs run by run) shown
+// as "list".
 std::string failure_of(const std::string& bytes) {
+    ScratchDir dir;
+    dir.write("list", bytes);
     try {
-        batch_names_from(bytes);
+        read_batch_list(dir / "list");
     } catch (const Failure& failure) {
-        return failure.message();
+        std::string message = failure.message();
+        const std::string path = dir / "list";
+        const auto at = message.find(path);
+        if (at != std::string::npos) message.replace(at, path.size(), "list");
+        return message;
     }
     return "(none)";
+}
+
+std::string invalid_at(int line) {
+    return "Invalid entry in wadentry batch file list, line " + std::to_string(line) +
+           " (a name has at most 8 characters)";
 }
 
 TEST(BatchList, PiecesAreTrimmedFromTheEndOnly) {
@@ -44,10 +57,14 @@ TEST(BatchList, PiecesAreTrimmedFromTheEndOnly) {
 }
 
 TEST(BatchList, FaultsOfTheList) {
-    EXPECT_EQ(failure_of("PLAYPAL\nABCDEFGHI\n"), "Invalid entry in wadentry batch file");
-    EXPECT_EQ(failure_of("  ABCDEFG\n"), "Invalid entry in wadentry batch file");
+    EXPECT_EQ(failure_of("PLAYPAL\nABCDEFGHI\n"), invalid_at(2));
+    EXPECT_EQ(failure_of("  ABCDEFG\n"), invalid_at(1));
     // Leading blanks count: "  COLORMAP" holds ten characters.
-    EXPECT_EQ(failure_of("PLAYPAL\r\n  COLORMAP\r\n"), "Invalid entry in wadentry batch file");
+    EXPECT_EQ(failure_of("PLAYPAL\r\n  COLORMAP\r\n"), invalid_at(2));
+    // Lines are counted as the file's lines, not as 19-character pieces;
+    // empty lines count too.
+    EXPECT_EQ(failure_of("ABCDEFG            HIJ\n\n\r\nABCDEFGHIJ\n"), invalid_at(4));
+    EXPECT_EQ(failure_of("A\nABCDEFG            ABCDEFGHIJ\n"), invalid_at(2));
     EXPECT_EQ(failure_of(""), "No entries in batch file");
     EXPECT_EQ(failure_of(std::string("\0\n", 2)), "No entries in batch file");
 
@@ -63,7 +80,7 @@ TEST(BatchList, FaultsAreReportedBeforeTheArchiveIsOpenedAndUnderQuiet) {
         std::string out;
     };
     const std::vector<Case> cases = {
-        {"ABCDEFGHI\n", "Invalid entry in wadentry batch file\n"},
+        {"ABCDEFGHI\n", "Invalid entry in wadentry batch file List.txt, line 1 (a name has at most 8 characters)\n"},
         {"", "No entries in batch file\n"},
     };
     for (const auto& c : cases) {
@@ -142,12 +159,24 @@ TEST(BatchList, AlternateNameServesEveryFileAndNothingFoundNamesTheList) {
     EXPECT_EQ(result.status, 1);
 }
 
+// A listing file is no batch list: its heading is the line named.
+TEST(BatchList, AListingGivenAsAListIsRefusedAtItsHeading) {
+    WadBuilder wad;
+    wad.add("A", "a");
+    WadoutRun run(wad);
+    ASSERT_EQ(run.run({"-lentries.txt", "a.wad"}).status, 0);
+    const auto result = run.run({"a.wad", "@entries.txt"});
+    EXPECT_EQ(result.out, "Invalid entry in wadentry batch file entries.txt, line 1 (a name has at most 8 characters)\n");
+    EXPECT_EQ(result.status, 1);
+}
+
 TEST(BatchList, ListingReadsAndChecksTheListButFiltersByItsName) {
     WadBuilder wad;
     wad.add("A", "a").add("L.TXT", "x");
     WadoutRun run(wad);
     run.dir.write("l.txt", "TOOLONGNAME\n");
-    EXPECT_EQ(run.run({"-l", "a.wad", "@l.txt"}).out, "Invalid entry in wadentry batch file\n");
+    EXPECT_EQ(run.run({"-l", "a.wad", "@l.txt"}).out,
+              "Invalid entry in wadentry batch file l.txt, line 1 (a name has at most 8 characters)\n");
     run.dir.write("l.txt", "A\n");
     const auto result = run.run({"-l", "a.wad", "@l.txt"});
     EXPECT_EQ(result.out,
