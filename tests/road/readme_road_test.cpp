@@ -9,8 +9,8 @@
 // itself) and must exist after it.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,17 +49,27 @@ std::string comment_of(const std::string& line) {
     return start < line.size() ? line.substr(start + 1) : std::string();
 }
 
+// A word that names a file: a path of name characters with a '.' or '/' in
+// it, ending in a letter, digit or '_' ("wadout.pal", "~/.local/bin/wadout";
+// not "...", "-c" or "(the").
+bool names_a_file(const std::string& word) {
+    if (word.find_first_of("./") == std::string::npos) return false;
+    for (const char c : word)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && std::string("~_./!-").find(c) == std::string::npos)
+            return false;
+    const char last = word.back();
+    return std::isalnum(static_cast<unsigned char>(last)) || last == '_';
+}
+
 // The file names with which a comment begins, joined by "and" or commas.
 std::vector<std::string> files_named_first(const std::string& comment) {
-    static const std::regex file_like(R"(^[~A-Za-z0-9_./!-]*[A-Za-z0-9_]$)");
     std::vector<std::string> files;
     std::istringstream words(comment);
     std::string word;
     while (words >> word) {
         if (word == "and") continue;
         while (!word.empty() && (word.back() == ',' || word.back() == ':' || word.back() == ';')) word.pop_back();
-        const bool names_file = std::regex_match(word, file_like) && word.find_first_of("./") != std::string::npos;
-        if (!names_file) break;
+        if (word.empty() || !names_a_file(word)) break;
         files.push_back(word);
     }
     return files;
