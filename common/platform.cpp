@@ -71,6 +71,13 @@ bool is_directory(const std::string& path) {
 
 bool remove_file(const std::string& path) { return std::remove(path.c_str()) == 0; }
 
+bool make_directories(const std::string& path) {
+    if (path.empty() || is_directory(path)) return true;
+    const std::size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !make_directories(path.substr(0, slash))) return false;
+    return ::mkdir(path.c_str(), 0777) == 0 || is_directory(path);
+}
+
 bool copy_mode(const std::string& from, const std::string& to) {
     struct stat info {};
     return ::stat(from.c_str(), &info) == 0 && ::chmod(to.c_str(), info.st_mode & 07777) == 0;

@@ -30,6 +30,9 @@ std::optional<DirectoryListing> directory_entries(const std::string& directory);
 bool path_exists(const std::string& path);
 bool is_directory(const std::string& path);
 bool remove_file(const std::string& path);
+// Makes the directory, and those above it that are missing; true when it is
+// there afterwards.
+bool make_directories(const std::string& path);
 // Gives `to` the permission bits of `from`.
 bool copy_mode(const std::string& from, const std::string& to);
 // Replaces `to` by `from` in one step.

@@ -15,7 +15,7 @@ namespace {
 
 // The data padded and "Wrote N bytes." (with the note on nearest colours),
 // or "Can't convert PCX file." / "Can't convert PNG file." with the reason.
-ConversionResult image_result(InputKind kind, ImageConversion image) {
+ConversionResult image_result(InputKind kind, ImageConversion image, bool padded) {
     ConversionResult result;
     if (!image.converted) {
         const char* format = kind == InputKind::Png ? "PNG" : "PCX";
@@ -23,7 +23,7 @@ ConversionResult image_result(InputKind kind, ImageConversion image) {
         return result;
     }
     result.data = std::move(image.data);
-    pad_to_four(result.data);
+    if (padded) pad_to_four(result.data);
     result.converted = true;
     result.closing = format_text("%sWrote %ld bytes.\n", nearest_colour_note(image.nearest_pixels).c_str(),
                                  static_cast<long>(result.data.size()));
@@ -34,11 +34,13 @@ ConversionResult image_result(InputKind kind, ImageConversion image) {
 
 ConversionResult convert(InputKind kind, std::span<const std::uint8_t> bytes, const ConversionContext& context) {
     switch (kind) {
-        case InputKind::Pcx: return image_result(kind, convert_pcx(bytes, context.offsets, context.palette));
-        case InputKind::Png: return image_result(kind, convert_png(bytes, context.offsets, context.palette));
-        case InputKind::Wav: return convert_wav(bytes, context.file_name);
+        case InputKind::Pcx:
+            return image_result(kind, convert_pcx(bytes, context.offsets, context.palette), context.padded);
+        case InputKind::Png:
+            return image_result(kind, convert_png(bytes, context.offsets, context.palette), context.padded);
+        case InputKind::Wav: return convert_wav(bytes, context.file_name, context.padded);
         case InputKind::Map: return convert_map_text(bytes, context.file_name);
-        case InputKind::Mus: return convert_mus(bytes);
+        case InputKind::Mus: return convert_mus(bytes, context.padded);
     }
     return {};
 }

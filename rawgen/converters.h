@@ -24,6 +24,9 @@ struct ConversionContext {
     std::string file_name;                  // the input's name, as messages show it
     std::optional<PictureOffsets> offsets;  // images: from the picture header file, when there is one
     FoundPalette palette;                   // images: the palette file as the run found it
+    // Raw entry files end on a multiple of four bytes; an archive's entries
+    // (wadput's build mode) keep their exact size.
+    bool padded = true;
 };
 
 // Console text of a conversion, shown once the first `at` bytes of the data
@@ -34,7 +37,8 @@ struct ConversionLine {
 };
 
 struct ConversionResult {
-    // The raw entry file's bytes, padded to a multiple of four; of a
+    // The raw entry file's bytes, padded to a multiple of four (unless the
+    // context says otherwise); of a
     // conversion that was refused or failed, the bytes made before that.
     std::vector<std::uint8_t> data;
     std::vector<ConversionLine> lines;  // in order, while the data is written

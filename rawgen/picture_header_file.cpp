@@ -36,6 +36,8 @@ std::optional<std::string> picture_header_name(const std::string& base, const Di
     return std::nullopt;
 }
 
+}  // namespace
+
 std::optional<PictureOffsets> read_picture_header_file(const std::string& name) {
     auto file = InputFile::open(name);
     if (!file) return std::nullopt;
@@ -45,8 +47,6 @@ std::optional<PictureOffsets> read_picture_header_file(const std::string& name) 
     if (!fields) throw Failure(scanning_error_message(file->path(), 1, line));
     return PictureOffsets{(*fields)[2].number, (*fields)[3].number};
 }
-
-}  // namespace
 
 // An empty file is scanned as an empty line and so fails with the scanning
 // error, which names the file.

@@ -16,4 +16,8 @@ namespace wad::rawgen {
 // error, naming the file and its line 1.
 std::optional<PictureOffsets> read_picture_header(const std::string& base, const DirectoryListing& listing);
 
+// The offsets from the first line of the file of that name, or nothing when
+// it cannot be opened (for a caller that knows the name without a listing).
+std::optional<PictureOffsets> read_picture_header_file(const std::string& name);
+
 }  // namespace wad::rawgen

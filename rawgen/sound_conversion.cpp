@@ -33,9 +33,9 @@ bool append_mixed(std::span<const std::uint8_t> wav, const WavSamples& samples, 
     return true;
 }
 
-ConversionResult written(std::vector<std::uint8_t> data) {
+ConversionResult written(std::vector<std::uint8_t> data, bool padded) {
     ConversionResult result;
-    pad_to_four(data);
+    if (padded) pad_to_four(data);
     result.closing = format_text("Wrote %ld bytes.\n", static_cast<long>(data.size()));
     result.data = std::move(data);
     result.converted = true;
@@ -50,7 +50,7 @@ ConversionResult refused_with(std::string text) {
 
 }  // namespace
 
-ConversionResult convert_wav(std::span<const std::uint8_t> wav, const std::string& file_name) {
+ConversionResult convert_wav(std::span<const std::uint8_t> wav, const std::string& file_name, bool padded) {
     // Too short to hold the header's fields: refused, nothing written.
     if (wav.size() < WavHeader::kSize) return refused_with("Can't convert.\n");
     WavSamples samples;
@@ -75,11 +75,11 @@ ConversionResult convert_wav(std::span<const std::uint8_t> wav, const std::strin
         result.failure = Failure(format_text("Error reading file %s.", file_name.c_str()));
         return result;
     }
-    return written(std::move(data));
+    return written(std::move(data), padded);
 }
 
-ConversionResult convert_mus(std::span<const std::uint8_t> mus) {
-    return written(std::vector<std::uint8_t>(mus.begin(), mus.end()));
+ConversionResult convert_mus(std::span<const std::uint8_t> mus, bool padded) {
+    return written(std::vector<std::uint8_t>(mus.begin(), mus.end()), padded);
 }
 
 }  // namespace wad::rawgen

@@ -27,6 +27,13 @@ bool apply_option(const std::string& text, ExportSettings& settings) {
         case 'p': settings.png = true; return true;
         case 'q': settings.quiet = true; return true;
         case 't': settings.keep_transparent = true; return true;
+        case 'w':
+            settings.whole = true;
+            settings.tree_directory = text.substr(1);
+            // "tree/" names the same directory as "tree" (and "/" stays).
+            while (settings.tree_directory.size() > 1 && settings.tree_directory.back() == '/')
+                settings.tree_directory.pop_back();
+            return true;
         default: return false;
     }
 }
@@ -59,6 +66,7 @@ std::string usage_text() {
     return "WADOUT - DOOM WAD file resource export utility 1.1\n"
            "\n"
            "Usage: WADOUT [-q] [-t] [-l[file]] [-c] [-p] [-m] <WAD file> [WAD Entry] [Start]\n"
+           "       WADOUT -w[dir] [-q] [-t] [-c] [-p] <WAD file>\n"
            "\n"
            "Where:\n"
            "       -q : quiet (no echo to screen during execution)\n"
@@ -67,6 +75,7 @@ std::string usage_text() {
            "       -p : with -c, write pictures and flats as PNG instead of PCX\n"
            "       -m : perform batch job by matching all entries to [WAD entry]\n"
            "       -t : do not change transparent color to cyan\n"
+           "       -w : write every entry into dir (no space after -w!) with dir/MANIFEST.TXT\n"
            "\n"
            "       <WAD file> is the FULL name of the WAD file.\n"
            "       [WAD entry] is a full/partial name for a WAD entry.\n"
@@ -107,6 +116,8 @@ ExportSettings read_command_line(const std::vector<std::string>& args) {
     }
     const std::size_t positionals = args.size() - next;
     if (bad || positionals == 0 || positionals > 3) throw usage_failure();
+    // The whole archive takes no entry argument and no listing or match.
+    if (settings.whole && (positionals > 1 || settings.list || settings.match)) throw usage_failure();
 
     // Paths are taken whole, whatever their length.
     settings.wad_file = args[next];

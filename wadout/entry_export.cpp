@@ -29,6 +29,7 @@ OutputName output_base_name(const std::string& entry_name, const std::string& al
 }
 
 OutputName name_output(const EntryExport& entry) {
+    if (entry.tree_stem) return OutputName{*entry.tree_stem, false};
     OutputName name = output_base_name(entry.entry_name, entry.settings.alternate_name);
     if (name.sanitised && !entry.settings.quiet)
         entry.console.print("Warning WAD entry contains illegal file name characters.\n");
@@ -36,6 +37,7 @@ OutputName name_output(const EntryExport& entry) {
 }
 
 OutputFile create_output(const EntryExport& entry, const std::string& path) {
+    if (entry.tree_stem) return entry.outputs.create(path, "Can't create output file %s", entry.behind);
     if (const auto other = entry.outputs.claim(path, entry.entry_name))
         throw Failure::refusal(format_text(
             "Entry %s not written: %s already holds entry %s from this run; export it with %s:NAME to give it "

@@ -31,6 +31,9 @@ struct EntryExport {
     ExportPipeline* pipeline = nullptr;  // images prepared ahead of the walk, when the run has them
     std::int32_t index = -1;             // the entry's place in the directory
     WriteBehind* behind = nullptr;       // where whole files are written, when the run has it
+    // The whole archive's tree (-w): the path, without extension, that the
+    // entry's files take. Unique in the run, so no claim is needed.
+    const std::string* tree_stem = nullptr;
 };
 
 struct OutputName {

@@ -15,6 +15,8 @@ struct ExportSettings {
     bool png = false;               // -p: pictures and flats as PNG, not PCX
     bool match = false;             // -m
     bool list = false;              // -l
+    bool whole = false;             // -w: every entry into a tree with its manifest
+    std::string tree_directory;     // text after -w; empty: the start-up directory
     std::string listing_file;       // text after -l; empty: the screen
     std::string wad_file;           // as typed
     std::string entry_argument;     // upper case, cut at ':'; '@' removed for a batch run

@@ -33,6 +33,12 @@ MapExport::MapExport(const std::string& marker_name, const ExportSettings& setti
                      RunOutputs& outputs, WriteBehind* behind)
     : file_(create_map_file(map_file_name(marker_name), marker_name, outputs, behind)), settings_(settings), console_(console) {}
 
+MapExport::MapExport(TreeFile file, const ExportSettings& settings, Console& console, RunOutputs& outputs)
+    : file_(outputs.create(file.path, "Unable to create file %s.")),
+      settings_(settings),
+      silent_(settings.quiet),
+      console_(console) {}
+
 void MapExport::write_section(InputFile& archive, const WadEntry& entry, ExportPipeline* pipeline,
                               std::int32_t index) {
     const std::string name = entry.name.text();
@@ -55,13 +61,14 @@ void MapExport::write_section(InputFile& archive, const WadEntry& entry, ExportP
         file_.close();
         throw Failure(past_end_message(name, settings_));
     }
-    // Printed also under -q.
-    console_.print("Wrote %s (%ld bytes)\n", name.c_str(), static_cast<long>(entry.size));
+    // Printed also under -q, but for a whole archive's tree.
+    if (!silent_) console_.print("Wrote %s (%ld bytes)\n", name.c_str(), static_cast<long>(entry.size));
 }
 
 void MapExport::finish(const std::vector<std::string>& left_out) {
     file_.write_text("[END]\r\n");
     file_.close();
+    if (silent_) return;
     console_.print("Generated map file %s.\n", file_.path().c_str());
     if (left_out.empty()) return;
     std::string names;

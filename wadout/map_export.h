@@ -24,6 +24,12 @@ public:
     // (Failure::refusal) when another map wrote it in this run.
     MapExport(const std::string& marker_name, const ExportSettings& settings, Console& console,
               RunOutputs& outputs, WriteBehind* behind = nullptr);
+    // The map of a whole archive's tree (-w), under a file name unique in
+    // the run.
+    struct TreeFile {
+        const std::string& path;
+    };
+    MapExport(TreeFile file, const ExportSettings& settings, Console& console, RunOutputs& outputs);
 
     // Writes the section of a map entry (one of the ten map entry names).
     // The walk has checked that every section lies inside the archive; if
@@ -42,6 +48,7 @@ public:
 private:
     OutputFile file_;
     const ExportSettings& settings_;
+    bool silent_ = false;  // a tree's map under -q: its lines would be hundreds
     Console& console_;
 };
 

@@ -19,6 +19,9 @@ Palette read_palette_file();
 // meets the same failure.
 class PaletteFile {
 public:
+    PaletteFile() = default;
+    // A run that has its palette already (the archive's own PLAYPAL).
+    explicit PaletteFile(std::optional<Palette> palette) : palette_(palette) {}
     const Palette& palette() {
         if (!palette_) palette_ = read_palette_file();
         return *palette_;

@@ -10,6 +10,7 @@
 #include "wadout/entry_walk.h"
 #include "wadout/listing.h"
 #include "wadout/run_outputs.h"
+#include "wadout/whole_export.h"
 
 namespace wad::wadout {
 
@@ -25,7 +26,9 @@ int run_wadout(const std::vector<std::string>& args, Console& console) {
         if (settings.batch_run) settings.batch_names = read_batch_list(settings.batch_file);
         OpenArchive archive = open_archive(settings);
         RunOutputs outputs(settings, archive.file);
-        if (settings.list)
+        if (settings.whole)
+            export_whole_archive(archive.file, archive.header, settings, console, outputs);
+        else if (settings.list)
             list_directory(archive.file, archive.header, settings, console, outputs);
         else
             export_entries(archive.file, archive.header, settings, console, outputs);

@@ -15,6 +15,7 @@ std::optional<ImportMode> mode_from_switch(const std::string& option) {
         case 'r': return ImportMode::replace;
         case 'a': return ImportMode::append;
         case 'n': return ImportMode::create;
+        case 'b': return ImportMode::build;
         default: return std::nullopt;
     }
 }
@@ -35,6 +36,12 @@ std::optional<ImportSettings> parse_command_line(const std::vector<std::string>&
         settings.new_wad_path = args[2];
         return settings;
     }
+    if (*mode == ImportMode::build) {
+        // A manifest and the new WAD, nothing else.
+        if (args.size() != 3) return std::nullopt;
+        settings.new_wad_path = args[2];
+        return settings;
+    }
     if (args.size() != 4) return std::nullopt;
     settings.source_path = args[2];
     settings.new_wad_path = args[3];
@@ -47,6 +54,7 @@ void print_usage(Console& console) {
     console.print("Usage: WADPUT -r <Batch File> <WAD File> <New WAD File>\n");
     console.print("       WADPUT -a <Batch File> <WAD File> <New WAD File>\n");
     console.print("       WADPUT -n <Batch File> <New WAD File>\n");
+    console.print("       WADPUT -b <Manifest> <New WAD File>\n");
     console.print("\n");
     console.print("         Please see WADPUT.DOC for more information.\n");
     console.print("\n");

@@ -10,11 +10,11 @@
 
 namespace wad::wadput {
 
-enum class ImportMode { replace, append, create };
+enum class ImportMode { replace, append, create, build };
 
 struct ImportSettings {
     ImportMode mode = ImportMode::create;
-    std::string batch_path;
+    std::string batch_path;   // the manifest, for build mode
     std::string source_path;  // replace and append mode only
     std::string new_wad_path;
 };

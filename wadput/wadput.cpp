@@ -13,6 +13,7 @@
 #include "wadput/new_mode.h"
 #include "wadput/new_wad.h"
 #include "wadput/source_copy.h"
+#include "wadput/whole_build.h"
 #include "wadput/work_file.h"
 
 namespace wad::wadput {
@@ -33,11 +34,14 @@ int run(const std::vector<std::string>& args, Console& console) {
         throw Failure::silent();
     }
 
+    const bool build = settings->mode == ImportMode::build;
     std::optional<InputFile> batch = InputFile::open(settings->batch_path);
-    if (!batch) throw Failure(format_text("Can't open batch file %s", settings->batch_path.c_str()));
+    if (!batch)
+        throw Failure(format_text(build ? "Can't open manifest %s" : "Can't open batch file %s",
+                                  settings->batch_path.c_str()));
 
     std::optional<InputFile> source;
-    if (settings->mode != ImportMode::create) {
+    if (settings->mode == ImportMode::replace || settings->mode == ImportMode::append) {
         source = InputFile::open(settings->source_path);
         if (!source) throw Failure(format_text("Can't open WAD file %s", settings->source_path.c_str()));
     }
@@ -47,6 +51,12 @@ int run(const std::vector<std::string>& args, Console& console) {
     WorkFile::refuse_if_present();
 
     NewWad wad(settings->new_wad_path);
+    if (build) {
+        // The whole archive from its tree: no batch table, no limit.
+        build_from_manifest(settings->batch_path, *batch, wad, console);
+        wad.finish();
+        return 0;
+    }
 
     const BatchTable table = read_batch_table(*batch);
     batch.reset();

@@ -21,6 +21,7 @@ inline const std::string kUsage =
     "Usage: WADPUT -r <Batch File> <WAD File> <New WAD File>\n"
     "       WADPUT -a <Batch File> <WAD File> <New WAD File>\n"
     "       WADPUT -n <Batch File> <New WAD File>\n"
+    "       WADPUT -b <Manifest> <New WAD File>\n"
     "\n"
     "         Please see WADPUT.DOC for more information.\n"
     "\n";

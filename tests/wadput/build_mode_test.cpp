@@ -1,0 +1,194 @@
+// Build mode (-b): an archive from a manifest, each file converted by its
+// extension and stored at its exact size in the manifest's order; the lines
+// a user adds, removes or moves; and the failures, each naming its line,
+// that leave no new WAD behind.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "tests/rawgen/rawgen_fixtures.h"
+#include "tests/support/doom_picture.h"
+#include "tests/support/wad_builder.h"
+#include "tests/wadput/wadput_fixtures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using wadput_test::directory_of;
+using Names = std::vector<std::string>;
+
+std::string tree_palette() {
+    std::string bytes;
+    for (int i = 0; i < 768; ++i) bytes.push_back(static_cast<char>((i * 37 + i / 3) & 0xFF));
+    return bytes;
+}
+
+// A 64 x 64 PCX image of the given indices, with the palette as wadout
+// shows it (index 247 cyan).
+std::string flat_pcx(const std::string& palette) {
+    std::vector<std::uint8_t> pixels(64 * 64);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i % 7 + 3);
+    std::string image = rawgen_test::pcx_image(64, 64, pixels);
+    std::string shown = palette;
+    shown.replace(3 * 247, 3, std::string("\x00\xFF\xFF", 3));
+    return image.replace(image.size() - 768, 768, shown);
+}
+
+struct Tree {
+    ScratchDir dir;
+    Tree() {
+        for (const char* folder : {"lumps", "flats", "sounds", "music", "maps"}) fs::create_directory(dir / folder);
+        dir.write("lumps/PLAYPAL.DRI", tree_palette());
+        dir.write("lumps/a.DRI", "hello");
+        dir.write("flats/flat.pcx", flat_pcx(tree_palette()));
+        dir.write("sounds/s.WAV", rawgen_test::wav_file(11025, 3, "abc"));
+        dir.write("music/m.MUS", "MUS\x1A!");
+        dir.write("maps/MAP01.MAP", "[VERTEXES] FORMAT: X, Y\r\n     5,   -16\r\n[END]\r\n");
+    }
+    RunResult build(const std::string& manifest) const {
+        dir.write("tree.txt", manifest);
+        return run_wadput(dir.path(), {"-b", "tree.txt", "new.wad"});
+    }
+};
+
+const char* const kManifest =
+    "# my mod, from its files\r\n"
+    "\r\n"
+    "PWAD\r\n"
+    "PLAYPAL   lumps/PLAYPAL.DRI\r\n"
+    "  # an indented comment\r\n"
+    "F_START\n"
+    "FLAT1 \t flats/flat.pcx\n"
+    "F_END\n"
+    "DSX       sounds/s.WAV\n"
+    "D_X       music/m.MUS\n"
+    "MAP01     maps/MAP01.MAP\n"
+    "A         lumps/a.DRI\n"
+    "a\\x20b    lumps/a.DRI\n"
+    "MARK\n";
+
+TEST(WadputBuildMode, EveryKindOfFileAtItsExactSize) {
+    Tree tree;
+    const RunResult result = tree.build(kManifest);
+    EXPECT_EQ(result.out, "Wrote new.wad from tree.txt.\n");
+    ASSERT_EQ(result.status, 0);
+    const ReadWad wad = read_wad_file(tree.dir / "new.wad");
+    EXPECT_EQ(wad.identification, "PWAD");
+    EXPECT_EQ(directory_of(wad),
+              (Names{"PLAYPAL:768", "F_START:0", "FLAT1:4096", "F_END:0", "DSX:11", "D_X:5", "MAP01:0", "THINGS:0",
+                     "LINEDEFS:0", "SIDEDEFS:0", "VERTEXES:4", "SEGS:0", "SSECTORS:0", "NODES:0", "SECTORS:0",
+                     "REJECT:0", "BLOCKMAP:0", "A:5", "a b:5", "MARK:0"}));
+    const auto data = [&](std::size_t i) { return wad.data(wad.records[i]); };
+    EXPECT_EQ(data(0), tree_palette());
+    std::string flat;
+    for (int i = 0; i < 4096; ++i) flat.push_back(static_cast<char>(i % 7 + 3));
+    EXPECT_EQ(data(2), flat);
+    EXPECT_EQ(data(4), u16le(3) + u16le(11025) + u32le(3) + "abc");  // no padding
+    EXPECT_EQ(data(5), "MUS\x1A!");
+    EXPECT_EQ(data(10), u16le(5) + u16le(0xFFF0));
+    EXPECT_EQ(data(17), "hello");
+    EXPECT_EQ(data(18), "hello");
+    wadput_test::expect_packed_layout(wad);
+    EXPECT_FALSE(tree.dir.exists("xyz_123.456"));
+}
+
+TEST(WadputBuildMode, AnIwadStaysAnIwadAndAnEmptyManifestIsAnEmptyArchive) {
+    Tree tree;
+    ASSERT_EQ(tree.build("IWAD\r\n").status, 0);
+    EXPECT_EQ(tree.dir.read("new.wad"), "IWAD" + u32le(0) + u32le(12));
+}
+
+TEST(WadputBuildMode, FailuresNameTheLineAndLeaveNoNewWad) {
+    Tree tree;
+    tree.dir.write("lumps/x.TXT", "text");
+    ASSERT_EQ(::mkfifo((tree.dir / "lumps/fifo.DRI").c_str(), 0600), 0);
+    tree.dir.write("sounds/short.WAV", "RIFF");
+    tree.dir.write("maps/BAD.MAP", "[THINGS]\r\n     1\r\n[END]\r\n");
+    const struct {
+        std::string manifest;
+        std::string message;
+    } cases[] = {
+        {"PWAD\nA lumps/a.DRI\nB lumps/none.DRI\n", "tree.txt, line 3: can't open lumps/none.DRI\n"},
+        {"PWAD\nA lumps\n", "tree.txt, line 2: can't open lumps\n"},
+        {"PWAD\nA lumps/fifo.DRI\n", "tree.txt, line 2: lumps/fifo.DRI is not a regular file\n"},
+        {"PWAD\nA lumps/x.TXT\n", "tree.txt, line 2: no converter for lumps/x.TXT (an entry's raw data goes in a .DRI file)\n"},
+        {"PWAD\n\nS sounds/short.WAV\n", "tree.txt, line 3: sounds/short.WAV: Can't convert.\n"},
+        {"PWAD\nTOOLONGNAME lumps/a.DRI\n", "tree.txt, line 2: a name longer than 8 bytes\n"},
+        {"# c\nA lumps/a.DRI\n", "tree.txt, line 2: the archive's kind (IWAD or PWAD) must come before the entries\n"},
+        {"# only a comment\r\n", "tree.txt holds no line IWAD or PWAD: it is no manifest.\n"},
+        {"PWAD\nMAP01 maps/BAD.MAP\n",
+         "tree.txt, line 2: Error in scanning data string in maps/BAD.MAP, line 2\n     1\r\n\n"},
+    };
+    for (const auto& c : cases) {
+        const RunResult result = tree.build(c.manifest);
+        EXPECT_EQ(result.status, 1) << c.manifest;
+        EXPECT_EQ(result.out, c.message) << c.manifest;
+        EXPECT_FALSE(tree.dir.exists("new.wad")) << c.manifest;
+        EXPECT_FALSE(tree.dir.exists("xyz_123.456")) << c.manifest;
+    }
+}
+
+TEST(WadputBuildMode, CommandLineAndTheNewWad) {
+    Tree tree;
+    tree.dir.write("tree.txt", "PWAD\n");
+    for (const auto& args : std::vector<std::vector<std::string>>{{"-b", "tree.txt"}, {"-b", "tree.txt", "n.wad", "x"}}) {
+        const RunResult result = run_wadput(tree.dir.path(), args);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, wadput_test::kUsage);
+    }
+    EXPECT_EQ(run_wadput(tree.dir.path(), {"-b", "none.txt", "n.wad"}).out, "Can't open manifest none.txt\n");
+    tree.dir.write("old.wad", "keep");
+    const RunResult existing = run_wadput(tree.dir.path(), {"-B", "tree.txt", "old.wad"});
+    EXPECT_EQ(existing.status, 1);
+    EXPECT_EQ(existing.out, "Will not overwrite existing file old.wad\n");
+    EXPECT_EQ(tree.dir.read("old.wad"), "keep");
+    // A manifest elsewhere: its paths are taken from its own directory.
+    fs::create_directory(tree.dir / "out");
+    const RunResult elsewhere = run_wadput(tree.dir / "out", {"-b", "../tree.txt", "n.wad"});
+    EXPECT_EQ(elsewhere.status, 0) << elsewhere.out;
+    tree.dir.write("tree.txt", "PWAD\nA lumps/a.DRI\n");
+    ASSERT_EQ(run_wadput(tree.dir / "out", {"-b", "../tree.txt", "m.wad"}).status, 0);
+    EXPECT_EQ(directory_of(read_wad_file(tree.dir / "out/m.wad")), Names{"A:5"});
+}
+
+// The road through a tree: wadout -w -c writes it, the user adds, removes
+// and moves lines, and wadput -b builds exactly that.
+TEST(WadputBuildMode, TheBuildFollowsTheEditedManifest) {
+    ScratchDir dir;
+    // A picture as rawgen encodes one (each post's pad bytes repeat its
+    // end pixels), so that the whole archive comes back byte for byte.
+    std::string picture = u16le(1) + u16le(2) + u16le(0) + u16le(0) + u32le(12) + std::string("\x00\x02\x31\x31\x32\x32\xFF", 7);
+    WadBuilder source("IWAD");
+    source.add("PLAYPAL", tree_palette()).add("S_START").add("TROOA1", picture).add("S_END").add("ONE", "1").add("TWO", "22");
+    dir.write("a.wad", source.build());
+    const RunResult out = run_wadout(dir.path(), {"-q", "-wt", "-c", "a.wad"});
+    ASSERT_EQ(out.status, 0) << out.out;
+    const std::string manifest = dir.read("t/MANIFEST.TXT");
+    ASSERT_EQ(run_wadput(dir.path(), {"-b", "t/MANIFEST.TXT", "same.wad"}).status, 0);
+    EXPECT_EQ(dir.read("same.wad"), dir.read("a.wad"));
+
+    // A new sprite from a copy of the files of another, a line moved, a line removed.
+    fs::copy_file(dir / "t/sprites/TROOA1.PCX", dir / "t/sprites/NEWSA1.PCX");
+    fs::copy_file(dir / "t/sprites/TROOA1.dgh", dir / "t/sprites/NEWSA1.dgh");
+    std::string edited = manifest;
+    edited.replace(edited.find("S_END"), 5, "NEWSA1 sprites/NEWSA1.PCX\r\nS_END");
+    edited.erase(edited.find("ONE       lumps/ONE.DRI\r\n"), 25);
+    edited += "ONE lumps/ONE.DRI\r\n";
+    dir.write("t/MANIFEST.TXT", edited);
+    ASSERT_EQ(run_wadput(dir.path(), {"-b", "t/MANIFEST.TXT", "new.wad"}).status, 0);
+    const ReadWad wad = read_wad_file(dir / "new.wad");
+    EXPECT_EQ(wad.identification, "IWAD");
+    EXPECT_EQ(directory_of(wad), (Names{"PLAYPAL:768", "S_START:0", "TROOA1:19", "NEWSA1:19", "S_END:0", "TWO:2", "ONE:1"}));
+    EXPECT_EQ(wad.data(wad.records[3]), picture);
+    // A line removed removes its entry.
+    edited.erase(edited.find("TWO       lumps/TWO.DRI\r\n"), 25);
+    dir.write("t/MANIFEST.TXT", edited);
+    ASSERT_EQ(run_wadput(dir.path(), {"-b", "t/MANIFEST.TXT", "less.wad"}).status, 0);
+    EXPECT_EQ(directory_of(read_wad_file(dir / "less.wad")),
+              (Names{"PLAYPAL:768", "S_START:0", "TROOA1:19", "NEWSA1:19", "S_END:0", "ONE:1"}));
+}
+
+}  // namespace
