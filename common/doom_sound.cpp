@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "common/failure.h"
 #include "common/little_endian.h"
 #include "common/refusal_cause.h"
 
@@ -66,8 +67,47 @@ constexpr std::uint16_t kPcmTag = 1;
 constexpr std::uint16_t kFloatTag = 3;
 constexpr std::uint16_t kExtensibleTag = 0xFFFE;
 constexpr std::uint32_t kMaxShortCount = 65535;
+constexpr std::uint32_t kMaxRate = 65535;
 
 bool named(const std::uint8_t* bytes, const char* id) { return std::memcmp(bytes, id, 4) == 0; }
+
+// A chunk's identifier as text, its bytes outside printable ASCII escaped.
+std::string chunk_name(const std::uint8_t* id) {
+    std::string name;
+    for (int i = 0; i < 4; ++i)
+        name += id[i] >= 32 && id[i] < 127 ? std::string(1, static_cast<char>(id[i])) : format_text("\\x%02X", id[i]);
+    return name;
+}
+
+// A sound entry holds the rate in 16 bits: a faster one is refused, with the
+// way to a rate that fits, rather than cut to its low bits.
+bool take_rate(std::uint32_t rate, WavSamples& samples, std::string& why) {
+    if (rate > kMaxRate)
+        return refused(why, format_text("a sample rate of %u Hz, above the %u Hz a sound entry holds "
+                                        "(resample it, for example with sox: sox IN.WAV -r 44100 OUT.WAV)",
+                                        rate, kMaxRate));
+    samples.rate = static_cast<std::uint16_t>(rate);
+    return true;
+}
+
+// Whether the bytes from `at` to the end of the file are whole RIFF chunks:
+// identifiers of printable ASCII and sizes that meet the end exactly (a pad
+// byte after an odd size may be left out at the very end).
+bool chunks_reach_end(std::span<const std::uint8_t> file, std::int64_t at) {
+    const auto size = static_cast<std::int64_t>(file.size());
+    if (at + 8 > size) return false;
+    while (at + 8 <= size) {
+        const std::uint8_t* chunk = file.data() + at;
+        for (int i = 0; i < 4; ++i)
+            if (chunk[i] < 32 || chunk[i] >= 127) return false;
+        const std::uint32_t chunk_size = le::u32(chunk + 4);
+        const std::int64_t end = at + 8 + chunk_size;
+        if (end > size) return false;
+        if (end == size) return true;
+        at = end + (chunk_size & 1);
+    }
+    return at == size;
+}
 
 // The words for a format tag that is not read.
 std::string encoding_name(std::uint16_t tag) {
@@ -93,7 +133,7 @@ bool exported_layout(const std::uint8_t* header) {
 bool read_format(const std::uint8_t* fmt, std::uint32_t size, WavSamples& samples, std::string& why) {
     std::uint16_t tag = le::u16(fmt);
     samples.channels = le::u16(fmt + 2);
-    samples.rate = le::u16(fmt + 4);
+    samples.rate_field = le::u32(fmt + 4);
     samples.bits = le::u16(fmt + 14);
     if (tag == kExtensibleTag) {
         // The sub-format's first two bytes are the format tag it stands for.
@@ -127,24 +167,33 @@ bool read_wav_samples(std::span<const std::uint8_t> file, WavSamples& samples, s
     };
     std::uint8_t header[WavHeader::kSize];
     if (read_at(header, sizeof header, 0) != static_cast<long>(sizeof header))
-        return refused(why, "shorter than a WAV header");
+        return refused(why, format_text("%lld bytes, shorter than a WAV header (44 bytes)", static_cast<long long>(size)));
     samples = WavSamples{};
     if (exported_layout(header)) {
         const std::uint32_t data_size = le::u32(header + 40);
         const std::int64_t after_header = size - static_cast<std::int64_t>(WavHeader::kSize);
         if (data_size <= kMaxShortCount || data_size <= after_header) {
-            samples.rate = le::u16(header + 24);
+            if (!take_rate(le::u32(header + 24), samples, why)) return false;
             samples.data_position = WavHeader::kSize;
-            samples.data_bytes = after_header;
-            samples.count = data_size;
+            // A data size past the end of the file counts only the samples
+            // there. Bytes after the data are the entry's own (an exported
+            // sound whose entry holds more than its count) unless they are
+            // chunks that run exactly to the end of the file, as a tool that
+            // adds a LIST chunk after the samples writes them.
+            samples.count = static_cast<std::uint32_t>(std::min<std::int64_t>(data_size, after_header));
+            const std::int64_t data_end = samples.data_position + data_size + (data_size & 1);
+            const bool chunks_after = data_size < after_header && chunks_reach_end(file, data_end);
+            samples.data_bytes = chunks_after ? data_size : after_header;
             samples.as_exported = true;
             return true;
         }
     }
     if (!named(header, "RIFF") || !named(header + 8, "WAVE")) return refused(why, "not a RIFF WAVE file");
 
+    // The whole file is walked, so that a second data chunk is seen.
     bool have_format = false, have_data = false;
-    for (std::int64_t at = 12; at + 8 <= size && !(have_format && have_data);) {
+    std::string cut_short;  // a chunk before the data that runs past the end of the file
+    for (std::int64_t at = 12; at + 8 <= size;) {
         std::uint8_t chunk[8];
         if (read_at(chunk, sizeof chunk, at) != static_cast<long>(sizeof chunk)) break;
         const std::uint32_t chunk_size = le::u32(chunk + 4);
@@ -157,16 +206,25 @@ bool read_wav_samples(std::span<const std::uint8_t> file, WavSamples& samples, s
                 return refused(why, "the file ends inside the fmt chunk");
             if (!read_format(fmt, chunk_size, samples, why)) return false;
             have_format = true;
-        } else if (!have_data && named(chunk, "data")) {
-            // A data chunk that claims more than the file holds ends with the file.
-            samples.data_position = body;
-            samples.data_bytes = std::min<std::int64_t>(chunk_size, size - body);
-            have_data = true;
+        } else if (named(chunk, "data")) {
+            if (have_data) {
+                samples.more_data_chunks = true;
+            } else {
+                // A data chunk that claims more than the file holds ends with the file.
+                samples.data_position = body;
+                samples.data_bytes = std::min<std::int64_t>(chunk_size, size - body);
+                have_data = true;
+            }
         }
+        if (!have_data && body + chunk_size > size)
+            cut_short = format_text("its %s chunk of %u bytes at byte %lld runs past the end of the file (%lld bytes)",
+                                    chunk_name(chunk).c_str(), chunk_size, static_cast<long long>(at),
+                                    static_cast<long long>(size));
         at = body + chunk_size + (chunk_size & 1);  // chunks of odd size have a pad byte
     }
-    if (!have_format) return refused(why, "no fmt chunk");
-    if (!have_data) return refused(why, "no data chunk");
+    if (!have_format) return refused(why, cut_short.empty() ? "no fmt chunk" : "no fmt chunk: " + cut_short);
+    if (!have_data) return refused(why, cut_short.empty() ? "no data chunk" : "no data chunk: " + cut_short);
+    if (!take_rate(samples.rate_field, samples, why)) return false;
     samples.count = static_cast<std::uint32_t>(samples.data_bytes / static_cast<std::int64_t>(samples.frame_bytes()));
     return true;
 }

@@ -58,7 +58,8 @@ struct WavHeader {
 struct WavSamples {
     enum class Encoding { Pcm, Float };
 
-    std::uint16_t rate = 0;  // the sample rate's low 16 bits
+    std::uint16_t rate = 0;        // the sample rate (at most 65,535: faster ones are refused)
+    std::uint32_t rate_field = 0;  // the rate as the fmt chunk gives it
     Encoding encoding = Encoding::Pcm;
     int channels = 1;
     int bits = 8;                  // bits per sample as stored: 8, 16, 24 or 32
@@ -67,8 +68,10 @@ struct WavSamples {
     std::uint32_t count = 0;       // samples of the sound: whole frames of the data
     // The layout the exporter writes ("fmt " at byte 12, of 16 bytes,
     // "data" at byte 36, 8-bit mono PCM): count is the data size at byte 40
-    // and the samples are every byte from 44 to the end, unchanged.
+    // (at most the bytes after the header) and the samples are every byte
+    // from 44 to the end, unchanged, unless chunks follow the data.
     bool as_exported = false;
+    bool more_data_chunks = false;  // a data chunk after the first, which is left out
 
     std::size_t frame_bytes() const { return static_cast<std::size_t>(channels) * static_cast<std::size_t>(bits / 8); }
 };
@@ -78,9 +81,10 @@ struct WavSamples {
 // the header); any other file must be "RIFF" ... "WAVE", whose chunks are
 // walked (sizes and pad bytes honoured) for the first "fmt " and "data"
 // wherever they stand. Read are PCM of 8 (unsigned), 16, 24 or 32 bits and
-// 32-bit float, any number of channels, also in the extensible form. On
-// refusal returns false and sets why ("mu-law samples (format 7)", "no data
-// chunk"). The file must hold at least 44 bytes.
+// 32-bit float, any number of channels, also in the extensible form, at
+// rates up to 65,535 Hz. On refusal returns false and sets why ("mu-law
+// samples (format 7)", "no data chunk"), also for a file shorter than 44
+// bytes.
 bool read_wav_samples(std::span<const std::uint8_t> file, WavSamples& samples, std::string& why);
 
 // Mixes frame_count whole frames down to unsigned 8-bit mono, one byte per

@@ -33,10 +33,12 @@ bool append_mixed(std::span<const std::uint8_t> wav, const WavSamples& samples, 
     return true;
 }
 
-ConversionResult written(std::vector<std::uint8_t> data, bool padded) {
+// The raw entry's data, padded when asked, and its closing line after the
+// note, if any.
+ConversionResult written(std::vector<std::uint8_t> data, bool padded, const char* note = "") {
     ConversionResult result;
     if (padded) pad_to_four(data);
-    result.closing = format_text("Wrote %ld bytes.\n", static_cast<long>(data.size()));
+    result.closing = format_text("%sWrote %ld bytes.\n", note, static_cast<long>(data.size()));
     result.data = std::move(data);
     result.converted = true;
     return result;
@@ -51,31 +53,28 @@ ConversionResult refused_with(std::string text) {
 }  // namespace
 
 ConversionResult convert_wav(std::span<const std::uint8_t> wav, const std::string& file_name, bool padded) {
-    // Too short to hold the header's fields: refused, nothing written.
-    if (wav.size() < WavHeader::kSize) return refused_with("Can't convert.\n");
     WavSamples samples;
     std::string why;
     if (!read_wav_samples(wav, samples, why))
         return refused_with(format_text("Can't convert %s: %s.\n", file_name.c_str(), why.c_str()));
 
-    // The DOOM sound header holds the rate's low 16 bits and a 32-bit count.
+    // The DOOM sound header holds a 16-bit rate and a 32-bit count.
     DoomSoundHeader header;
     header.rate = samples.rate;
     header.count = samples.count;
     std::vector<std::uint8_t> data(DoomSoundHeader::kSize);
     header.encode(data.data());
     if (samples.as_exported) {
-        // Every byte after the header, unchanged, whatever the count says.
-        const auto from = static_cast<std::size_t>(std::min<std::int64_t>(samples.data_position,
-                                                                          static_cast<std::int64_t>(wav.size())));
-        data.insert(data.end(), wav.begin() + static_cast<std::ptrdiff_t>(from), wav.end());
+        // Every sample byte after the header, unchanged, whatever the count says.
+        const auto from = wav.begin() + static_cast<std::ptrdiff_t>(samples.data_position);
+        data.insert(data.end(), from, from + static_cast<std::ptrdiff_t>(samples.data_bytes));
     } else if (!append_mixed(wav, samples, data)) {
         ConversionResult result;
         result.data = std::move(data);
         result.failure = Failure(format_text("Error reading file %s.", file_name.c_str()));
         return result;
     }
-    return written(std::move(data), padded);
+    return written(std::move(data), padded, samples.more_data_chunks ? "A second data chunk is left out. " : "");
 }
 
 ConversionResult convert_mus(std::span<const std::uint8_t> mus, bool padded) {

@@ -71,18 +71,23 @@ TEST(WavHeader, WrittenAsEightBitMonoPcmAndReadBackAtItsFixedOffsets) {
         EXPECT_EQ(back.data_position, 44);
         EXPECT_EQ(back.data_bytes, sound.count);
     }
-    // The rate keeps its low 16 bits; a data size up to 65,535 is the count
-    // whatever follows the header, and all of it is the samples.
+    // A rate above 16 bits is refused; a data size up to 65,535 counts the
+    // samples that follow the header, and all of them are the samples.
     WavSamples read;
     std::string why;
     const std::string fixed = "RIFF" + u32le(0) + "WAVEfmt " + u32le(16) + u16le(1) + u16le(1) + u32le(96000) +
                               u32le(96000) + u16le(1) + u16le(8) + "data";
-    ASSERT_TRUE(read_wav(fixed + u32le(65535) + "abc", read, why));
-    EXPECT_EQ(read.rate, 30464);
-    EXPECT_EQ(read.count, 65535u);
+    EXPECT_FALSE(read_wav(fixed + u32le(65535) + "abc", read, why));
+    EXPECT_EQ(why, "a sample rate of 96000 Hz, above the 65535 Hz a sound entry holds (resample it, for example "
+                   "with sox: sox IN.WAV -r 44100 OUT.WAV)");
+    const std::string fixed_22050 = "RIFF" + u32le(0) + "WAVEfmt " + u32le(16) + u16le(1) + u16le(1) + u32le(22050) +
+                                    u32le(22050) + u16le(1) + u16le(8) + "data";
+    ASSERT_TRUE(read_wav(fixed_22050 + u32le(65535) + "abc", read, why));
+    EXPECT_EQ(read.rate, 22050);
+    EXPECT_EQ(read.count, 3u);
     EXPECT_EQ(read.data_bytes, 3);
     // Larger than 65,535 and than the file: the data chunk ends with the file.
-    ASSERT_TRUE(read_wav(fixed + u32le(0xFFFFFFFFul) + "abc", read, why)) << why;
+    ASSERT_TRUE(read_wav(fixed_22050 + u32le(0xFFFFFFFFul) + "abc", read, why)) << why;
     EXPECT_FALSE(read.as_exported);
     EXPECT_EQ(read.count, 3u);
 }
@@ -205,7 +210,12 @@ TEST(WavChunks, OtherEncodingsAndBrokenLayoutsAreRefused) {
         {riff("fmt " + u32le(14) + std::string(14, '\0') + data), "a fmt chunk of 14 bytes"},
         {"RIFX" + riff(fmt_chunk(1, 1, 8000, 8, 18) + data).substr(4), "not a RIFF WAVE file"},
         {std::string(44, 'x'), "not a RIFF WAVE file"},
-        {riff(fmt_chunk(1, 1, 8000, 8) + data).substr(0, 43), "shorter than a WAV header"},
+        {riff(fmt_chunk(1, 1, 8000, 8) + data).substr(0, 43), "43 bytes, shorter than a WAV header (44 bytes)"},
+        {riff(fmt_chunk(1, 1, 65536, 16) + data),
+         "a sample rate of 65536 Hz, above the 65535 Hz a sound entry holds (resample it, for example with sox: "
+         "sox IN.WAV -r 44100 OUT.WAV)"},
+        {riff(fmt_chunk(1, 1, 8000, 16) + "LIST" + u32le(99) + "INFO"),
+         "no data chunk: its LIST chunk of 99 bytes at byte 36 runs past the end of the file (48 bytes)"},
     };
     for (const Case& c : cases) {
         WavSamples samples;

@@ -35,7 +35,8 @@ TEST(Converters, EachKindGivesItsDataAndText) {
         "[THINGS]\r\n1,2,3,4,0\r\n[END]\r\n";
     const std::vector<Case> cases = {
         {"MUS padded to four bytes", InputKind::Mus, "MUS\x1a\x01", true, "Wrote 8 bytes.\n", 8},
-        {"WAV shorter than its header", InputKind::Wav, "RIFF", false, "Can't convert.\n", 0},
+        {"WAV shorter than its header", InputKind::Wav, "RIFF", false,
+         "Can't convert a.map: 4 bytes, shorter than a WAV header (44 bytes).\n", 0},
         {"PCX that is no image", InputKind::Pcx, std::string(200, 'x'), false, "", 0},
         {"map text: one THINGS record", InputKind::Map, map_text, true, "\nTHINGS : 10 bytes\n", 90},
         {"map text without [END]", InputKind::Map, "[THINGS]\r\n[VERTEXES]\r\n", false,

@@ -1,6 +1,6 @@
 // WAV files back into DOOM sound data and MUS files copied as they are: the
-// sound header, long sounds, the rate's low 16 bits and the padding to a
-// multiple of 4 bytes; WAV files of other layouts and sample formats, as sox
+// sound header, long sounds, the rate and the padding to a multiple of 4
+// bytes, the samples that are there and no chunk after them; WAV files of other layouts and sample formats, as sox
 // and Python's wave write them, and the encodings refused.
 #include <gtest/gtest.h>
 
@@ -25,13 +25,24 @@ TEST(WavImport, SoundDataFromTheHeaderFields) {
     const Case cases[] = {
         {11025, 4000, s4000, sound_header(11025, 4000) + s4000},
         {11025, 4001, s4001, sound_header(11025, 4001) + s4001 + std::string(3, '\0')},
-        {96000, 2, "ab", sound_header(30464, 2) + "ab" + std::string(2, '\0')},  // rate: low 16 bits
+        {65535, 2, "ab", sound_header(65535, 2) + "ab" + std::string(2, '\0')},  // the fastest rate
         {22050, 0, "", sound_header(22050, 0)},                                   // the header alone
         {8000, 1, "abc", sound_header(8000, 1) + "abc" + std::string(1, '\0')},   // every byte is copied
-        {8000, 65535, "", sound_header(8000, 65535)},                             // the largest size
+        {8000, 65535, "", sound_header(8000, 0)},  // the largest size, with no sample there
+        {8000, 65535, "ab", sound_header(8000, 2) + "ab" + std::string(2, '\0')},
         // Larger than 65,535 and than what follows: the data chunk ends with the file.
         {8000, 0xFFFFFFFFul, "", sound_header(8000, 0)},
         {8000, 70000, "abc", sound_header(8000, 3) + "abc" + std::string(1, '\0')},
+        // Smaller than 65,536 and larger than what follows: the samples there.
+        {8000, 100, "abc", sound_header(8000, 3) + "abc" + std::string(1, '\0')},
+        // Chunks after the data that run to the end of the file are no samples.
+        {8000, 3, "abc" + std::string(1, '\0') + "LIST" + u32le(4) + "INFO",
+         sound_header(8000, 3) + "abc" + std::string(1, '\0')},
+        {8000, 2, "ab" + std::string("LIST") + u32le(4) + "INFO" + "id3 " + u32le(1) + "x",
+         sound_header(8000, 2) + "ab" + std::string(2, '\0')},
+        // Bytes after the data that are no chunks are the sound's.
+        {8000, 2, "abLIST" + u32le(9) + "INFO", sound_header(8000, 2) + "abLIST" + u32le(9) + "INFO" +
+                                                     std::string(2, '\0')},
     };
     for (const Case& c : cases) {
         ScratchDir dir;
@@ -65,9 +76,31 @@ TEST(WavImport, ShorterThanItsHeaderIsRefusedAndTheWalkGoesOn) {
     dir.write("B.MUS", "b");
     const RunResult result = run_rawgen(dir.path());
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, kStart + "Converting A.WAV... Can't convert.\nConverting B.MUS... Wrote 4 bytes.\n");
+    EXPECT_EQ(result.out, kStart +
+                              "Converting A.WAV... Can't convert A.WAV: 43 bytes, shorter than a WAV header (44 "
+                              "bytes).\nConverting B.MUS... Wrote 4 bytes.\n");
     EXPECT_EQ(dir.read("A.DRI"), "old");
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"A.DRI", "A.WAV", "B.DRI", "B.MUS"}));
+}
+
+// What the file's chunks leave out or cut short is named; a second data
+// chunk is left out with a note.
+TEST(WavImport, ChunksCutShortAndASecondDataChunkAreNamed) {
+    const std::string fmt16 = "fmt " + u32le(16) + u16le(1) + u16le(1) + u32le(8000) + u32le(16000) + u16le(2) + u16le(16);
+    auto riff = [](const std::string& chunks) { return "RIFF" + u32le(4 + chunks.size()) + "WAVE" + chunks; };
+    ScratchDir dir;
+    dir.write("A.WAV", riff(fmt16 + "LIST" + u32le(1000) + "INFO" + "data" + u32le(2) + u16le(0)));
+    dir.write("B.WAV", riff("LIST" + u32le(1000) + std::string(40, 'x')));
+    dir.write("C.WAV", riff(fmt16 + "data" + u32le(4) + u16le(0x4000) + u16le(0xC000) + "data" + u32le(2) + u16le(1)));
+    const RunResult result = run_rawgen(dir.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, kStart +
+                              "Converting A.WAV... Can't convert A.WAV: no data chunk: its LIST chunk of 1000 bytes "
+                              "at byte 36 runs past the end of the file (58 bytes).\n"
+                              "Converting B.WAV... Can't convert B.WAV: no fmt chunk: its LIST chunk of 1000 bytes "
+                              "at byte 12 runs past the end of the file (60 bytes).\n"
+                              "Converting C.WAV... A second data chunk is left out. Wrote 12 bytes.\n");
+    EXPECT_EQ(dir.read("C.DRI"), sound_header(8000, 2) + "\xC0\x40" + std::string(2, '\0'));
 }
 
 TEST(MusImport, CopiedAndPadded) {

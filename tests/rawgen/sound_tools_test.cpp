@@ -77,6 +77,27 @@ TEST(SoundTools, SoxEncodingsThatAreNotReadAreRefusedByName) {
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"A.WAV", "B.WAV", "C.WAV", "D.WAV", "E.WAV", "F.DRI", "F.MUS"}));
 }
 
+// A rate faster than a sound entry holds is refused with the rate and the
+// way out, in either layout; resampled by sox, the sound converts.
+TEST(SoundTools, RatesAboveWhatASoundEntryHoldsAreRefused) {
+    REQUIRE_TOOL("test -x /usr/bin/sox", "/usr/bin/sox", "sox");
+    ScratchDir dir;
+    dir.write("source.wav", wav_file(11025, 1001, source_samples()));
+    const RunResult made =
+        run_in(dir.path(), "/bin/sh",
+               {"-c", "/usr/bin/sox source.wav -r 96000 A.WAV && /usr/bin/sox source.wav -b 16 -r 65536 B.WAV && "
+                      "/usr/bin/sox A.WAV -r 44100 C.WAV && rm source.wav"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const RunResult result = run_rawgen(dir.path());
+    EXPECT_EQ(result.status, 1);
+    const std::string way_out = " Hz a sound entry holds (resample it, for example with sox: sox IN.WAV -r 44100 OUT.WAV).\n";
+    EXPECT_EQ(result.out, kStart + "Converting A.WAV... Can't convert A.WAV: a sample rate of 96000 Hz, above the 65535" +
+                              way_out + "Converting B.WAV... Can't convert B.WAV: a sample rate of 65536 Hz, above the 65535" +
+                              way_out + "Converting C.WAV... Wrote " + std::to_string(dir.read("C.DRI").size()) + " bytes.\n");
+    EXPECT_EQ(dir.read("C.DRI").substr(0, 4), u16le(3) + u16le(44100));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"A.WAV", "B.WAV", "C.DRI", "C.WAV"}));
+}
+
 TEST(SoundTools, PythonWaveWidthsAndChannels) {
     REQUIRE_TOOL("/usr/bin/python3 -c 'import wave'", "Python's wave", "python3");
     const std::string samples = source_samples();
