@@ -32,7 +32,32 @@ struct PcxHeaderFields {
     int planes = 0;
     int bytes_per_line = 0;
     bool encoded = true;
+    int version = 5;
 };
+
+// Versions 0 (PC Paintbrush 2.5) to 5 (3.0 and later) share the layout of
+// header and rows; 0 and 3 store no colours in the header, whose 16 are then
+// the standard EGA ones.
+constexpr int kNewestVersion = 5;
+bool header_without_colours(int version) { return version == 0 || version == 3; }
+
+constexpr std::uint8_t kEgaColours[48] = {
+    0x00, 0x00, 0x00, 0x00, 0x00, 0xAA, 0x00, 0xAA, 0x00, 0x00, 0xAA, 0xAA, 0xAA, 0x00, 0x00, 0xAA,
+    0x00, 0xAA, 0xAA, 0x55, 0x00, 0xAA, 0xAA, 0xAA, 0x55, 0x55, 0x55, 0x55, 0x55, 0xFF, 0x55, 0xFF,
+    0x55, 0x55, 0xFF, 0xFF, 0xFF, 0x55, 0x55, 0xFF, 0x55, 0xFF, 0xFF, 0xFF, 0x55, 0xFF, 0xFF, 0xFF};
+
+// The header's colours of an image of 16 colours or fewer. A one-bit image
+// whose two colours are the same (PIL writes 24 bytes of 0 and 24 of 255,
+// whatever the image) is black and white, as its writer means it.
+std::vector<std::uint8_t> header_colours(std::span<const std::uint8_t> file, const PcxHeaderFields& fields) {
+    if (header_without_colours(fields.version)) return std::vector<std::uint8_t>(kEgaColours, kEgaColours + 48);
+    std::vector<std::uint8_t> colours(file.begin() + 16, file.begin() + 16 + 48);
+    if (fields.bits * fields.planes == 1 && std::equal(colours.begin(), colours.begin() + 3, colours.begin() + 3)) {
+        std::fill(colours.begin(), colours.begin() + 3, 0x00);
+        std::fill(colours.begin() + 3, colours.begin() + 6, 0xFF);
+    }
+    return colours;
+}
 
 // True for the plane layouts read: 8-bit indices, RGB, RGBA, and up to 16
 // colours in 1, 2 or 4 bits per pixel and up to 4 planes.
@@ -46,7 +71,8 @@ bool readable_layout(int bits, int planes) {
 bool accepted_header(std::span<const std::uint8_t> header, PcxLayout layout, PcxHeaderFields& fields,
                      std::string& why) {
     if (header[0] != 10) return refused(why, "not a PCX image");
-    if (header[1] != 5) return refused(why, "version " + std::to_string(header[1]));
+    if (header[1] > kNewestVersion) return refused(why, "version " + std::to_string(header[1]));
+    fields.version = header[1];
     if (header[2] > 1) return refused(why, "encoding " + std::to_string(header[2]));
     fields.encoded = header[2] == 1;
     fields.bits = header[3];
@@ -334,7 +360,7 @@ bool decode_pcx(std::span<const std::uint8_t> file, PcxLayout layout, PcxImage& 
     if (image.bits_per_index < 8) {
         // The header's 16 colours, unless a 256-colour palette follows the rows.
         const std::size_t colours = std::size_t{1} << image.bits_per_index;
-        if (image.palette.empty()) image.palette.assign(file.begin() + 16, file.begin() + 16 + 48);
+        if (image.palette.empty()) image.palette = header_colours(file, fields);
         image.palette.resize(3 * colours);
     }
     return true;

@@ -58,7 +58,8 @@ struct PcxImage {
     int bits_per_index = 8;  // indices only: 8, or 1 to 4 for images of 16 colours or fewer
 };
 
-// Decodes a whole PCX file. Accepted: maker mark 10, version 5, encoding 1
+// Decodes a whole PCX file. Accepted: maker mark 10, versions 0 to 5 (the
+// header's colours of versions 0 and 3 are the standard EGA ones), encoding 1
 // (run-length) or 0 (none); one plane of 8 bits (indices), three or four
 // planes of 8 bits (red, green, blue and alpha), or 1, 2 or 4 bits per pixel
 // in one plane or in planes of up to 4 bits in all (16 colours); at least

@@ -25,8 +25,8 @@ ConversionResult image_result(InputKind kind, ImageConversion image, bool padded
     result.data = std::move(image.data);
     if (padded) pad_to_four(result.data);
     result.converted = true;
-    result.closing = format_text("%sWrote %ld bytes.\n", nearest_colour_note(image.nearest_pixels).c_str(),
-                                 static_cast<long>(result.data.size()));
+    result.closing = format_text("%s%sWrote %ld bytes.\n", image.note.c_str(),
+                                 nearest_colour_note(image.nearest_pixels).c_str(), static_cast<long>(result.data.size()));
     return result;
 }
 

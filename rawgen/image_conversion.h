@@ -14,6 +14,7 @@ struct ImageConversion {
     std::string why;
     std::vector<std::uint8_t> data;
     std::size_t nearest_pixels = 0;
+    std::string note;  // a sentence (and a space) said before "Wrote", if any
 };
 
 }  // namespace wad::rawgen

@@ -3,6 +3,7 @@
 #include "rawgen/picture_header_file.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "common/ascii_case.h"
 #include "common/files.h"
@@ -14,6 +15,7 @@ namespace wad::rawgen {
 namespace {
 
 constexpr std::size_t kHeaderLineChars = 99;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // The picture header file under any case of its extension, as the listing
 // holds it: wadout writes ".dgh", and ".DGH" is the spelling of upper-case
@@ -43,6 +45,8 @@ std::optional<PictureOffsets> read_picture_header_file(const std::string& name) 
     if (!file) return std::nullopt;
     std::string line;
     file->read_line(kHeaderLineChars, line);
+    // A byte-order mark before the line (as Windows editors save UTF-8) is no field.
+    if (line.starts_with(kByteOrderMark)) line.erase(0, kByteOrderMark.size());
     const auto fields = scan_data_string(line, "dddd");
     if (!fields) throw Failure(scanning_error_message(file->path(), 1, line));
     return PictureOffsets{(*fields)[2].number, (*fields)[3].number};

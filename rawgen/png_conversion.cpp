@@ -20,12 +20,16 @@ namespace wad::rawgen {
 
 namespace {
 
-// The picture's offsets: the picture header file's when there is one, else
-// the grAb chunk's, which must fit the picture's 16-bit fields; nothing for
-// a flat. False when the grAb offsets do not fit.
+// The picture's offsets: the picture header file's when there is one (with
+// a note when a grAb chunk says otherwise), else the grAb chunk's, which must
+// fit the picture's 16-bit fields; nothing for a flat. False when the grAb
+// offsets do not fit.
 bool picture_offsets(const std::optional<PictureOffsets>& from_header, const PngImage& image,
-                     std::optional<PictureOffsets>& offsets, std::string& why) {
+                     std::optional<PictureOffsets>& offsets, std::string& note, std::string& why) {
     offsets = from_header;
+    if (offsets && image.offsets && (image.offsets->left != offsets->left || image.offsets->top != offsets->top))
+        note = format_text("The picture header file's offsets %d, %d are taken, not the grAb chunk's %d, %d. ",
+                           offsets->left, offsets->top, image.offsets->left, image.offsets->top);
     if (offsets || !image.offsets) return true;
     const auto fits = [](std::int32_t value) {
         return value >= std::numeric_limits<std::int16_t>::min() && value <= std::numeric_limits<std::int16_t>::max();
@@ -84,10 +88,12 @@ bool convert_png_image(std::span<const std::uint8_t> file, const std::optional<P
         return refused(why, failure.message());
     }
     std::optional<PictureOffsets> offsets;
-    if (!picture_offsets(from_header, png, offsets, why)) return false;
-    if (!offsets && (png.width != BandedImage::kFlatSide || png.height != BandedImage::kFlatSide))
-        return refused(why, format_text("%d x %d, no picture header file and no grAb chunk: a flat is 64 x 64",
-                                        png.width, png.height));
+    if (!picture_offsets(from_header, png, offsets, result.note, why)) return false;
+    if (!offsets && (png.width != BandedImage::kFlatSide || png.height != BandedImage::kFlatSide)) {
+        // No flat: a picture whose offsets are 0, 0 (DeuTex leaves grAb out then).
+        offsets = PictureOffsets{0, 0};
+        result.note = "No picture header file and no grAb chunk: a picture at offsets 0, 0. ";
+    }
     MappedPixels indices;
     if (!game_indices(png, run_palette, indices, why)) return false;
     result.nearest_pixels = indices.nearest_pixels;

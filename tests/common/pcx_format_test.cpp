@@ -316,6 +316,33 @@ TEST(PcxDecoder, SixteenColoursOrFewer) {
     EXPECT_EQ(image.palette, Bytes(6, 5));
 }
 
+// Versions 0 to 5 share the layout; 0 and 3 keep no colours in the header
+// (the EGA ones stand for them), and a one-bit image whose two header colours
+// are equal (as PIL writes it) is black and white.
+TEST(PcxDecoder, OlderVersionsAndTheirHeaderColours) {
+    struct Case {
+        int version, bits;
+        Bytes first_colours;  // the first two colours
+    };
+    const Case cases[] = {
+        {0, 1, {0, 0, 0, 0, 0, 0xAA}}, {1, 1, {100, 101, 102, 103, 104, 105}}, {2, 4, {100, 101, 102, 103, 104, 105}},
+        {3, 4, {0, 0, 0, 0, 0, 0xAA}}, {4, 1, {100, 101, 102, 103, 104, 105}}, {5, 2, {100, 101, 102, 103, 104, 105}},
+    };
+    for (const Case& c : cases) {
+        Bytes file = joined(header_of(2, 1, c.bits, 1, 2, 0), {0xFF, 0xFF});
+        file[1] = static_cast<std::uint8_t>(c.version);
+        const PcxImage image = decoded(file);
+        EXPECT_EQ(image.palette.size(), 3u << c.bits) << c.version;
+        EXPECT_EQ(Bytes(image.palette.begin(), image.palette.begin() + 6), c.first_colours) << c.version;
+    }
+    Bytes pil = joined(header_of(2, 1, 1, 1, 2, 0), {0b01000000, 0});
+    pil[1] = 2;
+    for (int i = 0; i < 48; ++i) pil[16 + i] = i < 24 ? 0 : 0xFF;
+    const PcxImage mono = decoded(pil);
+    EXPECT_EQ(mono.pixels, (Bytes{0, 1}));
+    EXPECT_EQ(mono.palette, (Bytes{0, 0, 0, 0xFF, 0xFF, 0xFF}));
+}
+
 TEST(PcxDecoder, RefusesWhatItMustAndSaysWhy) {
     BandedImage one;
     one.set_up_picture(2, 2);
@@ -342,7 +369,8 @@ TEST(PcxDecoder, RefusesWhatItMustAndSaysWhy) {
     const Case cases[] = {
         {Bytes(good.begin(), good.begin() + 127), PcxLayout::Picture, "shorter than a PCX header"},
         {changed(0, 11), PcxLayout::Picture, "not a PCX image"},
-        {changed(1, 4), PcxLayout::Picture, "version 4"},
+        {changed(1, 6), PcxLayout::Picture, "version 6"},
+        {changed(1, 255), PcxLayout::Picture, "version 255"},
         {changed(2, 2), PcxLayout::Picture, "encoding 2"},
         {changed(3, 3), PcxLayout::Picture, "1 colour plane of 3 bits"},
         {changed(65, 2), PcxLayout::Picture, "2 colour planes of 8 bits"},

@@ -180,7 +180,10 @@ TEST(ConversionPipeline, PngImagesAsOnOneCore) {
     EXPECT_EQ(line_of(out, "N04.PNG"), "");  // the header's scanning error comes first
     EXPECT_NE(out.find("N04.dgh"), std::string::npos) << out;
     EXPECT_EQ(line_of(out, "N06.PNG"), "Converting N06.PNG... Can't convert.\n");
-    EXPECT_TRUE(line_of(out, "N08.PNG").starts_with("Converting N08.PNG... Can't convert PNG file. (9 x 9")) << out;
+    EXPECT_TRUE(line_of(out, "N08.PNG")
+                    .starts_with("Converting N08.PNG... No picture header file and no grAb chunk: a picture at "
+                                 "offsets 0, 0. Wrote "))
+        << out;
     EXPECT_NE(line_of(out, "N39.PNG").find("Wrote "), std::string::npos) << out;
     EXPECT_NE(line_of(out, "R09.png").find("Wrote 4096 bytes."), std::string::npos) << out;
 }

@@ -7,6 +7,7 @@
 #include "tests/support/doom_picture.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/scratch.h"
+#include "tests/support/tools.h"
 #include "tests/support/wad_builder.h"
 
 
@@ -100,7 +101,7 @@ TEST(PcxImport, UnscannableHeaderFileFailsThatPictureOnly) {
 TEST(PcxImport, RefusedImagesSayWhyLeaveTheOldFileAndTheWalkGoesOn) {
     const std::string rows64(64 * 64, '\x01');
     std::string bad_version = pcx_image(64, 64, std::vector<std::uint8_t>(4096, 1));
-    bad_version[1] = 4;
+    bad_version[1] = 6;
     std::string bad_planes = pcx_image(2, 2, {1, 1, 1, 1});
     bad_planes[65] = 2;
     std::string true_colour = pcx_header({0, 0, 1, 0}) + "\x01\x02\x03\x04\x05\x06";
@@ -121,7 +122,7 @@ TEST(PcxImport, RefusedImagesSayWhyLeaveTheOldFileAndTheWalkGoesOn) {
         {"right edge left of the left edge", pcx_header({5, 0, 3, 0}) + "\x01\x01", true, "no pixels: -1 x 1"},
         {"bottom edge above the top edge", pcx_header({0, 0, 0, -1}), true, "no pixels: 1 x 0"},
         {"edges giving a width of 0", pcx_header({10, 0, 9, 0}), true, "no pixels: 0 x 1"},
-        {"wrong version", bad_version, false, "version 4"},
+        {"wrong version", bad_version, false, "version 6"},
         {"two planes", bad_planes, true, "2 colour planes of 8 bits"},
         {"true colour without the palette file", true_colour, true, "true colour without wadout.pal"},
         {"cyan at another index without the palette file", cyan_elsewhere, true,
@@ -206,6 +207,31 @@ TEST(PcxImport, OpaqueTransparentIndexIsLostOnTheWayBack) {
     const auto back = decode_doom_picture(dir.read("TROOA1.DRI"));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->pixels, (std::vector<int>{-1, 5}));
+}
+
+// PIL saves a one-bit image as PCX version 2, with a header palette that
+// does not tell its two colours apart: it comes back black and white.
+TEST(PcxImport, OneBitImageFromPil) {
+    REQUIRE_PIL();
+    ScratchDir dir;
+    std::string grey;
+    for (int i = 0; i < 256; ++i) grey += std::string(3, static_cast<char>(i));
+    dir.write("wadout.pal", grey);
+    dir.write("M.dgh", "5,2,1,2\r\n");
+    const RunResult made = run_in(dir.path(), "/usr/bin/python3",
+                                  {"-c",
+                                   "from PIL import Image\n"
+                                   "im = Image.new('1', (5, 2))\n"
+                                   "for x, y in ((0, 0), (2, 0), (4, 1)): im.putpixel((x, y), 1)\n"
+                                   "im.save('M.PCX')\n"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    ASSERT_EQ(dir.read("M.PCX")[1], '\x02');
+    const RunResult result = run_rawgen(dir.path());
+    EXPECT_EQ(result.status, 0) << result.out;
+    const auto back = decode_doom_picture(dir.read("M.DRI"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(std::make_tuple(back->width, back->height, back->left, back->top), std::make_tuple(5, 2, 1, 2));
+    EXPECT_EQ(back->pixels, (std::vector<int>{255, 0, 255, 0, 0, 0, 0, 0, 0, 255}));
 }
 
 }  // namespace

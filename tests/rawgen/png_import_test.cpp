@@ -1,5 +1,6 @@
 // PNG images back into pictures and flats: picture by the picture header
-// file or the grAb chunk (the header file wins), else a 64 x 64 flat; indices
+// file or the grAb chunk (the header file wins, and a difference is said),
+// else a 64 x 64 flat or a picture at offsets 0, 0; indices
 // kept when the palette is the exporter's, colours mapped to wadout.pal
 // otherwise; damaged and unsupported files refused with the reason while the
 // walk goes on.
@@ -67,12 +68,24 @@ TEST(PngImport, PictureByHeaderFileOrGrabChunkFlatOtherwise) {
     dir.write("H.dgh", "3,1,-5,0\r\n");
     dir.write("P.PNG", build_png(indexed(3, 1, {1, 247, 2})));
     dir.write("P.DGH", "3,1,-5,0\r\n");
+    // A picture header file saved with a UTF-8 byte-order mark.
+    dir.write("Q.PNG", build_png(with_grab(indexed(3, 1, {1, 247, 2}), -5, 0)));
+    dir.write("Q.dgh", "\xEF\xBB\xBF" "3,1,-5,0\r\n");
+    // Neither: a picture at offsets 0, 0 unless it is 64 x 64.
+    dir.write("Z.PNG", build_png(indexed(3, 1, {1, 247, 2})));
     const RunResult result = run_rawgen(dir.path());
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, kStart + "Converting F.PNG... Wrote 4096 bytes.\n" + "Converting G.png... Wrote 36 bytes.\n" +
-                              "Converting H.Png... Wrote 36 bytes.\n" + "Converting P.PNG... Wrote 36 bytes.\n");
+                              "Converting H.Png... The picture header file's offsets -5, 0 are taken, not the grAb "
+                              "chunk's 9, 9. Wrote 36 bytes.\n" +
+                              "Converting P.PNG... Wrote 36 bytes.\n" + "Converting Q.PNG... Wrote 36 bytes.\n" +
+                              "Converting Z.PNG... No picture header file and no grAb chunk: a picture at offsets 0, "
+                              "0. Wrote 36 bytes.\n");
     EXPECT_EQ(dir.read("F.DRI"), std::string(flat_pixels.begin(), flat_pixels.end()));  // 247 stays in a flat
-    for (const char* name : {"G.DRI", "H.DRI", "P.DRI"}) EXPECT_EQ(dir.read(name), kThreeByOne) << name;
+    for (const char* name : {"G.DRI", "H.DRI", "P.DRI", "Q.DRI"}) EXPECT_EQ(dir.read(name), kThreeByOne) << name;
+    std::string at_origin = kThreeByOne;
+    at_origin.replace(4, 2, u16le(0));
+    EXPECT_EQ(dir.read("Z.DRI"), at_origin);
 }
 
 struct Painted {
@@ -169,7 +182,6 @@ TEST(PngImport, DamagedAndUnsupportedFilesAreRefusedWithTheReasonAndTheWalkGoesO
         {"A", "not a PNG file"},
         {"B", "the file ends early"},
         {"C", "IDAT: CRC error"},
-        {"D", "5 x 5, no picture header file and no grAb chunk: a flat is 64 x 64"},
         {"E", "321 x 1 pixels, more than 320 x 200"},
         {"F", "grAb offsets 40000, 0 beyond 16 bits"},
         {"G", "not a PNG file"},
@@ -181,7 +193,6 @@ TEST(PngImport, DamagedAndUnsupportedFilesAreRefusedWithTheReasonAndTheWalkGoesO
     dir.write("B.DGH", "3,1,0,0\r\n");
     dir.write("C.PNG", bad_crc);
     dir.write("C.DGH", "3,1,0,0\r\n");
-    dir.write("D.PNG", build_png(indexed(5, 5, std::vector<unsigned>(25, 1))));
     dir.write("E.PNG", build_png(indexed(321, 1, std::vector<unsigned>(321, 1))));
     dir.write("E.DGH", "321,1,0,0\r\n");
     dir.write("F.PNG", build_png(with_grab(indexed(3, 1, {1, 247, 2}), 40000, 0)));
@@ -194,7 +205,7 @@ TEST(PngImport, DamagedAndUnsupportedFilesAreRefusedWithTheReasonAndTheWalkGoesO
     for (const auto& [base, why] : cases) want += "Converting " + base + ".PNG... Can't convert PNG file. (" + why + ")\n";
     EXPECT_EQ(result.out, want + "Converting Z.PNG... Wrote 36 bytes.\n");
     EXPECT_EQ(dir.read("A.DRI"), "kept");
-    for (const char* name : {"B.DRI", "C.DRI", "D.DRI", "E.DRI", "F.DRI", "G.DRI"}) EXPECT_FALSE(dir.exists(name)) << name;
+    for (const char* name : {"B.DRI", "C.DRI", "E.DRI", "F.DRI", "G.DRI"}) EXPECT_FALSE(dir.exists(name)) << name;
     EXPECT_EQ(dir.read("Z.DRI"), kThreeByOne);
 }
 

@@ -2,7 +2,8 @@
 // freedoom2's sprites and patches as indexed PNG with their offsets in a grAb
 // chunk and no picture header file, and its flats without one: rawgen turns
 // each into the entry's pixels and offsets (a picture beyond 320 x 200 is
-// refused by name, as any is). The other way, DeuTex -pngoffsets builds the
+// refused by name, as any is); its graphics at offsets 0, 0 have no grAb
+// chunk and come back as pictures at 0, 0. The other way, DeuTex -pngoffsets builds the
 // sprites that wadout -c -p wrote, taking the offsets from their grAb chunks.
 #include <gtest/gtest.h>
 
@@ -113,6 +114,55 @@ TEST(Freedoom2PngFromDeutex, SpritesPatchesAndFlatsComeBackAsTheirEntries) {
         EXPECT_EQ(converted.status, refused_any ? 1 : 0) << converted.out.substr(0, 2000);
     }
     EXPECT_GT(checked, 2000);
+}
+
+// DeuTex leaves the grAb chunk out of a graphic whose offsets are 0, 0 (most
+// of freedoom2's menus, status bar and screens): rawgen takes such a PNG that
+// is not 64 x 64 as a picture at offsets 0, 0 and says so on its line.
+TEST(Freedoom2PngFromDeutex, GraphicsWithoutGrabChunksArePicturesAtOffsetsZero) {
+    REQUIRE_FREEDOOM(path, "freedoom2.wad");
+    REQUIRE_TOOL(std::string("test -x ") + kDeutex, "DeuTex", "deutex");
+    const ReadWad wad = read_wad_file(path);
+    std::map<std::string, std::string> entries;
+    for (const auto& record : wad.records) entries.emplace(record.name, wad.data(record));
+    ScratchDir dir;
+    fs::create_symlink(path, dir / "doom2.wad");
+    const auto extracted = run_in(dir.path(), kDeutex, {"-png", "-graphics", "-extract"});
+    ASSERT_EQ(extracted.status, 0) << extracted.out.substr(0, 2000) << extracted.err.substr(0, 2000);
+    const std::string work = dir / "graphics";
+    write_file(work + "/wadout.pal", entries["PLAYPAL"]);
+    const auto converted = run_rawgen(work);
+    EXPECT_EQ(converted.status, 0) << converted.out.substr(0, 2000);
+
+    const std::string note = "No picture header file and no grAb chunk: a picture at offsets 0, 0. ";
+    std::istringstream lines(converted.out);
+    std::string line;
+    int at_origin = 0, checked = 0;
+    while (std::getline(lines, line)) {
+        if (line.rfind("Converting ", 0) != 0) continue;
+        const std::string file = line.substr(11, line.find("... ") - 11);
+        const std::string base = file.substr(0, file.find('.'));
+        const std::string result = line.substr(line.find("... ") + 4);
+        const auto picture = decode_doom_picture(entries[upper(base)]);
+        ASSERT_TRUE(picture) << file;
+        const auto back = decode_doom_picture(read_file(work + "/" + base + ".DRI"));
+        ASSERT_TRUE(back) << file << ": " << result;
+        // DeuTex leaves out a few small offsets too (AMMNUM0's -1, 0): its
+        // wadinfo.txt keeps them, the PNG does not.
+        const bool without_grab = result.rfind(note, 0) == 0;
+        at_origin += without_grab && picture->left == 0 && picture->top == 0;
+        EXPECT_EQ(std::tie(back->width, back->height, back->left, back->top),
+                  std::make_tuple(picture->width, picture->height, without_grab ? 0 : picture->left,
+                                  without_grab ? 0 : picture->top))
+            << file;
+        std::vector<int> want = picture->pixels;
+        for (int& value : want)
+            if (value == 247) value = -1;
+        EXPECT_EQ(back->pixels, want) << file;
+        ++checked;
+    }
+    EXPECT_GT(at_origin, 200);
+    EXPECT_GT(checked, 300);
 }
 
 TEST(Freedoom2PngFromDeutex, DeutexBuildsOurSpritesWithTheOffsetsOfTheirGrabChunks) {
