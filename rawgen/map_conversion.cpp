@@ -53,6 +53,7 @@ public:
         return true;
     }
     std::int64_t position() const { return static_cast<std::int64_t>(next_); }
+    std::span<const std::uint8_t> bytes() const { return bytes_; }
     long read_at(std::uint8_t* into, std::size_t count, std::int64_t offset) const {
         if (offset < 0 || static_cast<std::size_t>(offset) >= bytes_.size()) return 0;
         const std::size_t got = std::min(count, bytes_.size() - static_cast<std::size_t>(offset));
@@ -166,15 +167,40 @@ private:
     }
 
     bool ends_early() {
+        if (text_of_another_kind()) return false;
         say("Map file %s ends before [END].\n", file_name_.c_str());
         return false;
     }
 
     bool refuse_line() {
+        if (text_of_another_kind()) return false;
         std::string shown(current_);
         while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r')) shown.pop_back();
         say("Map file %s holds a line that is no section header: %s\n", file_name_.c_str(), shown.c_str());
         return false;
+    }
+
+    // A refused text that is UTF-16, or whose lines end in CR alone, is
+    // named as such (its lines cannot be told apart otherwise); true when it
+    // was. Only a refused text is looked at again.
+    bool text_of_another_kind() {
+        const std::span<const std::uint8_t> text = lines_.bytes();
+        if (text.size() >= 2) {
+            // A byte-order mark, or a first character of ASCII beside a NUL.
+            const auto ascii = [](std::uint8_t c) { return (c >= 32 && c < 127) || c == '\r' || c == '\n' || c == '\t'; };
+            const char* order = nullptr;
+            if ((text[0] == 0xFF && text[1] == 0xFE) || (ascii(text[0]) && text[1] == 0)) order = "little-endian";
+            if ((text[0] == 0xFE && text[1] == 0xFF) || (text[0] == 0 && ascii(text[1]))) order = "big-endian";
+            if (order) {
+                say("Map file %s is UTF-16 text (%s): save it as ASCII or UTF-8.\n", file_name_.c_str(), order);
+                return true;
+            }
+        }
+        const bool line_feed = std::find(text.begin(), text.end(), '\n') != text.end();
+        const bool carriage_return = std::find(text.begin(), text.end(), '\r') != text.end();
+        if (line_feed || !carriage_return) return false;
+        say("Map file %s ends its lines in CR alone: save it with LF or CR LF line ends.\n", file_name_.c_str());
+        return true;
     }
 
     const std::string& file_name_;

@@ -2,7 +2,8 @@
 // without changing its numbers: tabs for blanks (also by coreutils'
 // unexpand), a UTF-8 byte-order mark, blank lines between records, lower-case
 // hex digits. Each edited text converts to the same map raw entry file, with
-// the same console text, as the text wadout wrote.
+// the same console text, as the text wadout wrote; lines that end in CR
+// alone and UTF-16 text are refused by name.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -101,6 +102,27 @@ TEST(EditedMapText, EditorsChangesGiveTheSameEntries) {
         EXPECT_EQ(back.out, unedited.out);
         EXPECT_TRUE(back.dri == unedited.dri) << "the map raw entry file differs";
     }
+}
+
+// Saved with lines that end in CR alone (tr, as old Mac editors save) or as
+// UTF-16 (iconv, as Windows editors may save "Unicode"), the text is refused
+// with that said, not as a text without [END] or with raw bytes.
+TEST(EditedMapText, CrAloneAndUtf16AreNamed) {
+    REQUIRE_FREEDOOM(iwad, "freedoom2.wad");
+    ScratchDir dir;
+    const RunResult exported = run_wadout(dir.path(), {"-q", iwad, "MAP01"});
+    ASSERT_EQ(exported.status, 0) << exported.out;
+    const RunResult made = run_in(dir.path(), "/bin/sh",
+                                  {"-c", "tr -d '\\n' < MAP01.MAP > A.MAP && iconv -f ASCII -t UTF-16 MAP01.MAP > "
+                                         "B.MAP && iconv -f ASCII -t UTF-16BE MAP01.MAP > C.MAP && rm MAP01.MAP"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const RunResult result = run_rawgen(dir.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out.substr(result.out.find("Converting")),
+              "Converting A.MAP... \nMap file A.MAP ends its lines in CR alone: save it with LF or CR LF line ends.\n"
+              "Converting B.MAP... \nMap file B.MAP is UTF-16 text (little-endian): save it as ASCII or UTF-8.\n"
+              "Converting C.MAP... \nMap file C.MAP is UTF-16 text (big-endian): save it as ASCII or UTF-8.\n");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"A.MAP", "B.MAP", "C.MAP"}));
 }
 
 }  // namespace

@@ -139,6 +139,14 @@ TEST(MapImport, RefusedTextsLeaveTheOldFileAndTheWalkGoesOn) {
         {"1,2\r\n[END]\r\n", "Map file M.MAP holds a line that is no section header: 1,2\n"},
         {"[things]\r\n[END]\r\n", "Map file M.MAP holds a line that is no section header: [things]\n"},
         {" [THINGS]\r\n[END]\r\n", "Map file M.MAP holds a line that is no section header:  [THINGS]\n"},
+        // Lines that end in CR alone, and UTF-16 text, are named as such.
+        {"[THINGS]\r1,2,3,4,0\r[END]\r", "Map file M.MAP ends its lines in CR alone: save it with LF or CR LF line "
+                                         "ends.\n"},
+        {std::string("\xFF\xFE[\0E\0N\0D\0]\0\r\0\n\0", 16),
+         "Map file M.MAP is UTF-16 text (little-endian): save it as ASCII or UTF-8.\n"},
+        {std::string("[\0E\0N\0D\0]\0", 10), "Map file M.MAP is UTF-16 text (little-endian): save it as ASCII or UTF-8.\n"},
+        {std::string("\xFE\xFF\0[\0E\0N\0D\0]", 12),
+         "Map file M.MAP is UTF-16 text (big-endian): save it as ASCII or UTF-8.\n"},
     };
     for (const Case& c : cases) {
         ScratchDir dir;
