@@ -13,6 +13,7 @@
 #include "common/files.h"
 #include "common/ordered_jobs.h"
 #include "common/platform.h"
+#include "rawgen/base_name_clash.h"
 #include "rawgen/converters.h"
 #include "rawgen/convertible_name.h"
 #include "rawgen/picture_header_file.h"
@@ -42,6 +43,9 @@ bool confirmed(Console& console) {
 // One file of the walk, read: what its conversion is given.
 struct FileToConvert {
     ConvertibleName name;
+    // Other files of the base name, which would write its raw entry file
+    // too (an edit lost to the later one): then none is read or converted.
+    std::vector<std::string> same_base;
     std::optional<Failure> header_failure;  // the picture header file did not scan
     bool opened = false;                    // the input could be opened
     std::vector<std::uint8_t> bytes;
@@ -91,6 +95,11 @@ private:
     FileToConvert read_file(ConvertibleName name) {
         FileToConvert file;
         file.context.file_name = name.found;
+        file.same_base = files_of_the_same_base(name, listing_);
+        if (!file.same_base.empty()) {
+            file.name = std::move(name);
+            return file;
+        }
         if (name.kind == InputKind::Pcx || name.kind == InputKind::Png) {
             try {
                 file.context.offsets = read_picture_header(name.base, listing_);
@@ -113,6 +122,11 @@ private:
     bool write(const FileToConvert& file, const ConversionResult& result) {
         if (file.header_failure) throw *file.header_failure;
         console_.begin_result_line("Converting %s... ", file.name.found.c_str());
+        if (!file.same_base.empty()) {
+            console_.print("Can't convert %s: %s.\n", file.name.found.c_str(),
+                           same_base_cause(file.name, file.same_base).c_str());
+            return false;
+        }
         if (!file.opened) throw Failure(open_failure(file.name.kind));
         auto output = ReplacingFile::create(raw_entry_name(file.name.base));
         if (!output) throw Failure(open_failure(file.name.kind));
@@ -156,7 +170,7 @@ int convert_directory(Console& console) {
         pool, links ? PlanAhead::no : PlanAhead::yes,
         [&](std::vector<FileToConvert>& window) { return conversion.plan(window, links ? 1 : kWindowFiles); },
         [](const FileToConvert& file) {
-            if (file.header_failure || !file.opened) return ConversionResult{};
+            if (file.header_failure || !file.opened || !file.same_base.empty()) return ConversionResult{};
             return convert(file.name.kind, file.bytes, file.context);
         },
         [&](const FileToConvert& file, const ConversionResult& result) { conversion.commit(file, result); });

@@ -91,13 +91,39 @@ TEST(RawgenDriver, DispatchesByExtensionInAnyCaseAndSortedOrder) {
     EXPECT_EQ(dir.read("b.DRI"), std::string("12345\0\0\0", 8));
 }
 
-TEST(RawgenDriver, SameBaseNameTheLaterFileWins) {
+// Files of one base name would write one raw entry file: each is refused,
+// naming the others, nothing is written for that name (an older raw entry
+// file stays), and the walk goes on with status 1. Other spellings of the
+// base are other names, and a subdirectory or a name with two dots is none.
+TEST(RawgenDriver, OneBaseNameWithTwoConvertibleFilesIsRefused) {
     ScratchDir dir;
     dir.write("FOO.MUS", "music");
     dir.write("FOO.WAV", wav_file(11025, 0, ""));
+    dir.write("FOO.DRI", "old");
+    dir.write("TROOA1.PCX", pcx_image(1, 1, {5}));
+    dir.write("TROOA1.dgh", "1,1,0,0\r\n");
+    dir.write("TROOA1.PNG", "a PNG");
+    dir.write("TROOA1.map", "[END]\r\n");
+    dir.write("foo.mus", "other");
+    dir.write("FOO.X.PCX", "no input");
+    fs::create_directory(dir / "TROOA1.WAV");
     const RunResult result = run_rawgen(dir.path());
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(dir.read("FOO.DRI"), bytes({3, 0, 0x11, 0x2B, 0, 0, 0, 0}));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, kStart +
+                              "Converting FOO.MUS... Can't convert FOO.MUS: FOO.WAV would write FOO.DRI too (keep one "
+                              "of them).\n"
+                              "Converting FOO.WAV... Can't convert FOO.WAV: FOO.MUS would write FOO.DRI too (keep one "
+                              "of them).\n"
+                              "Converting TROOA1.PCX... Can't convert TROOA1.PCX: TROOA1.PNG and TROOA1.map would "
+                              "write TROOA1.DRI too (keep one of them).\n"
+                              "Converting TROOA1.PNG... Can't convert TROOA1.PNG: TROOA1.PCX and TROOA1.map would "
+                              "write TROOA1.DRI too (keep one of them).\n"
+                              "Converting TROOA1.map... Can't convert TROOA1.map: TROOA1.PCX and TROOA1.PNG would "
+                              "write TROOA1.DRI too (keep one of them).\n"
+                              "Converting foo.mus... Wrote 8 bytes.\n");
+    EXPECT_EQ(dir.read("FOO.DRI"), "old");
+    EXPECT_FALSE(dir.exists("TROOA1.DRI"));
+    EXPECT_EQ(dir.read("foo.DRI"), std::string("other\0\0\0", 8));
 }
 
 TEST(RawgenDriver, ReadOnlyInputsConvert) {
