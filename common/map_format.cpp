@@ -2,6 +2,7 @@
 // strings, names, hex lines) and the 80-byte map section table.
 #include "common/map_format.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -191,6 +192,11 @@ std::optional<std::size_t> MapSectionTable::first_slot_past(std::int64_t file_si
         if (end > file_size) return slot;
     }
     return std::nullopt;
+}
+
+bool is_map_trailing_entry(std::string_view name) {
+    return name.starts_with("GL_") ||
+           std::find(kMapTrailingEntries.begin(), kMapTrailingEntries.end(), name) != kMapTrailingEntries.end();
 }
 
 }  // namespace wad

@@ -65,9 +65,14 @@ std::string hex_form_header(const MapSectionFormat& section);
 // blanks, tabs and line ends.
 bool is_hex_form_header(std::string_view line, const MapSectionFormat& section);
 
-// Entries that maps of the Hexen format carry after their ten (the text map
-// has no room for them).
-inline constexpr std::array<std::string_view, 2> kMapTrailingEntries = {"BEHAVIOR", "SCRIPTS"};
+// Entries that maps carry after their ten (the text map has no room for
+// them): Hexen's BEHAVIOR and SCRIPTS, Strife's DIALOGUE, compressed ZNODES.
+inline constexpr std::array<std::string_view, 4> kMapTrailingEntries = {"BEHAVIOR", "SCRIPTS", "DIALOGUE", "ZNODES"};
+
+// Whether an entry after a map's ten belongs to the map: those above, and
+// the GL nodes of a node builder (GL_MAP05, GL_VERT, GL_SEGS, GL_SSECT,
+// GL_NODES, GL_PVS: every name that begins with GL_).
+bool is_map_trailing_entry(std::string_view name);
 
 // The format of the map entry of that name; nothing for any other name.
 const MapSectionFormat* find_map_section(std::string_view entry_name);

@@ -153,14 +153,14 @@ void EntryWalk::begin_map(const WadEntry& things) {
     map_->write_section(archive_, things, pipeline_, walk_->index());
 }
 
-// The entries of a Hexen-format map from the one that ended the map on.
+// The entries that belong to the map (BEHAVIOR, GL nodes, ...) from the one
+// that ended the map on.
 std::vector<std::string> EntryWalk::trailing_map_entries(const WadEntry& first) {
     std::vector<std::string> names;
     std::optional<WadEntry> entry = first;
     for (std::int32_t ahead = 1; entry; ++ahead) {
         const std::string name = entry->name.text();
-        if (std::find(kMapTrailingEntries.begin(), kMapTrailingEntries.end(), name) == kMapTrailingEntries.end())
-            break;
+        if (!is_map_trailing_entry(name)) break;
         names.push_back(name);
         entry = walk_->peek(ahead);
     }

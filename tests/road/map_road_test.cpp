@@ -154,6 +154,23 @@ TEST(MapRoad, ANodeBuildersMapComesBackByteForByte) {
     expect_whole_map(rebuilt, "MAP01", entries);
 }
 
+// GL nodes from zdbsp (-x: GL nodes only, so the map needs them to be played)
+// follow the ten entries; wadout names every one after the text map file.
+TEST(MapRoad, ANodeBuildersMapsGlNodesAreNamed) {
+    REQUIRE_FREEDOOM(iwad, "freedoom2.wad");
+    REQUIRE_TOOL("test -x /usr/bin/zdbsp", "zdbsp", "zdbsp");
+    ScratchDir dir;
+    const ReadWad freedoom = read_wad_file(iwad);
+    dir.write("map01.wad", archive_of("MAP01", map_entries(freedoom, "MAP01")));
+    const RunResult zdbsp = run_in(dir.path(), "/usr/bin/zdbsp", {"-x", "-o", "a.wad", "map01.wad"});
+    ASSERT_EQ(zdbsp.status, 0) << zdbsp.out << zdbsp.err;
+    const RunResult exported = run_wadout(dir.path(), {"-q", "a.wad", "MAP01"});
+    EXPECT_EQ(exported.status, 0);
+    EXPECT_EQ(exported.out.substr(exported.out.find("Generated")),
+              "Generated map file MAP01.MAP.\n"
+              "Not taken into MAP01.MAP: GL_MAP01, GL_VERT, GL_SEGS, GL_SSECT, GL_NODES (export them by name)\n");
+}
+
 // A demo of ten seconds: walking, firing and turning on skill 3.
 std::string short_demo() {
     std::string demo = {109, 2, 1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0};  // Doom 1.9, MAP01, one player

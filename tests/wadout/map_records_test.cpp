@@ -192,20 +192,29 @@ TEST(MapRecords, EmptySectionsAndPartRecords) {
               "[END]\r\n");
 }
 
-// A Hexen-format map's BEHAVIOR and SCRIPTS, which the text map cannot hold,
-// are named on a line after "Generated map file ..."; with a batch list that
+// What a map carries after its ten (Hexen's BEHAVIOR and SCRIPTS, GL nodes,
+// ZNODES, DIALOGUE), which the text map cannot hold, is named on a line after
+// "Generated map file ..."; with a batch list that
 // selects them too, they are exported after it.
 TEST(MapRecords, EntriesAfterTheMapAreNamed) {
     WadBuilder wad;
     wad.add("MAP01").add("THINGS", words({1, 2, 3, 4, 5})).add("BEHAVIOR", "ACScode").add("SCRIPTS", "text");
     wad.add("MAP02").add("THINGS", words({1, 2, 3, 4, 5})).add("BEHAVIOR", "ACS");
     wad.add("MAP03").add("THINGS").add("OTHER", "x").add("SCRIPTS", "y");
+    wad.add("MAP04").add("THINGS").add("GL_MAP04").add("GL_VERT", "v").add("GL_SEGS", "s").add("GL_PVS", "p");
+    wad.add("ZNODES", "z").add("DIALOGUE", "d").add("MAP05").add("THINGS");
     WadoutRun run(wad);
     auto result = run.run({"a.wad", "MAP01"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out,
               "Wrote THINGS (10 bytes)\nGenerated map file MAP01.MAP.\n"
               "Not taken into MAP01.MAP: BEHAVIOR, SCRIPTS (export them by name)\n");
+    result = run.run({"a.wad", "MAP04"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out,
+              "Wrote THINGS (0 bytes)\nGenerated map file MAP04.MAP.\n"
+              "Not taken into MAP04.MAP: GL_MAP04, GL_VERT, GL_SEGS, GL_PVS, ZNODES, DIALOGUE (export them by "
+              "name)\n");
     run.dir.write("list.txt", "MAP02\r\nBEHAVIOR\r\nMAP03\r\n");
     result = run.run({"a.wad", "@list.txt"});
     EXPECT_EQ(result.status, 0);
