@@ -38,7 +38,11 @@ OutputName name_output(const EntryExport& entry) {
 
 OutputFile create_output(const EntryExport& entry, const std::string& path) {
     if (entry.tree_stem) return entry.outputs.create(path, "Can't create output file %s", entry.behind);
-    if (const auto other = entry.outputs.claim(path, entry.entry_name))
+    // A name the user typed (A:NAME, @list:NAME) is the file the user asked
+    // for: each entry written under it replaces the one before. Only names
+    // made from entry names are kept apart.
+    const bool typed_name = !entry.settings.alternate_name.empty();
+    if (const auto other = typed_name ? std::nullopt : entry.outputs.claim(path, entry.entry_name))
         throw Failure::refusal(format_text(
             "Entry %s not written: %s already holds entry %s from this run; export it with %s:NAME to give it "
             "a name of its own.",

@@ -137,21 +137,32 @@ TEST(BatchList, BatchRunExportsEveryNamedEntry) {
     EXPECT_EQ(run.outputs({"list"}), (Names{"LIST.DRI", "PLAYPAL.DRI", "X.DRI"}));
 }
 
-// The alternate name serves every file of the run; within the run, the file
-// of one entry is not replaced by that of an entry of another name.
+// The alternate name serves every file of the run: the user named that file,
+// so each entry written under it replaces the one before, whatever its name.
 TEST(BatchList, AlternateNameServesEveryFileAndNothingFoundNamesTheList) {
     WadBuilder wad;
     wad.add("A", "first").add("B", "second").add("A", "third");
     WadoutRun run(wad);
     run.dir.write("list.txt", "A\nB\n");
     auto result = run.run({"a.wad", "@list.txt:one"});
-    EXPECT_EQ(result.out,
-              "Wrote 5 bytes to ONE.DRI.\n"
-              "Entry B not written: ONE.DRI already holds entry A from this run; export it with B:NAME to give it "
-              "a name of its own.\n"
-              "Wrote 5 bytes to ONE.DRI.\n");
-    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "Wrote 5 bytes to ONE.DRI.\nWrote 6 bytes to ONE.DRI.\nWrote 5 bytes to ONE.DRI.\n");
+    EXPECT_EQ(result.status, 0);
     EXPECT_EQ(run.dir.read("ONE.DRI"), "third");
+    run.dir.write("list.txt", "B\nA\n");
+    result = run.run({"a.wad", "@list.txt:one"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(run.dir.read("ONE.DRI"), "third");  // the directory's order: A, B, then A
+    // The names made from entry names are still kept apart in the same run.
+    WadBuilder clashing;
+    clashing.add("A[1", "first").add("A]1", "second");
+    WadoutRun other(clashing);
+    other.dir.write("list.txt", "A[1\nA]1\n");
+    result = other.run({"-q", "a.wad", "@list.txt:ONE"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(other.dir.read("ONE.DRI"), "second");
+    result = other.run({"-q", "a.wad", "@list.txt"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(other.dir.read("A!1.DRI"), "first");
 
     run.dir.write("none.txt", "C\n");
     result = run.run({"a.wad", "@none.txt"});
