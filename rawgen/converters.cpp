@@ -8,6 +8,7 @@
 #include "rawgen/pcx_conversion.h"
 #include "rawgen/png_conversion.h"
 #include "rawgen/sound_conversion.h"
+#include "rawgen/texture_conversion.h"
 
 namespace wad::rawgen {
 
@@ -41,6 +42,8 @@ ConversionResult convert(InputKind kind, std::span<const std::uint8_t> bytes, co
         case InputKind::Wav: return convert_wav(bytes, context.file_name, context.padded);
         case InputKind::Map: return convert_map_text(bytes, context.file_name);
         case InputKind::Mus: return convert_mus(bytes, context.padded);
+        case InputKind::Texture: return convert_texture_text(bytes, context.file_name, context.patch_names);
+        case InputKind::Pnames: return convert_pnames_text(bytes, context.file_name);
     }
     return {};
 }

@@ -1,5 +1,6 @@
 // The converters of raw entry files, as a library any program may call: each
-// turns the bytes of one input file (PCX, PNG, WAV, MAP text or MUS) into the
+// turns the bytes of one input file (PCX, PNG, WAV, MAP text, MUS, texture
+// text or PNAMES text) into the
 // bytes of its raw entry file and the console text of the conversion. They
 // open no file, print nothing and share nothing, so they may run on any
 // thread; the caller reads the input, creates the output and shows the text.
@@ -27,6 +28,7 @@ struct ConversionContext {
     // Raw entry files end on a multiple of four bytes; an archive's entries
     // (wadput's build mode) keep their exact size.
     bool padded = true;
+    std::vector<std::string> patch_names;   // texture texts: the names of PNAMES.TXT, index by index
 };
 
 // Console text of a conversion, shown once the first `at` bytes of the data
@@ -38,13 +40,14 @@ struct ConversionLine {
 
 struct ConversionResult {
     // The raw entry file's bytes, padded to a multiple of four (unless the
-    // context says otherwise); of a
+    // context says otherwise; texture and PNAMES entries are never padded); of a
     // conversion that was refused or failed, the bytes made before that.
     std::vector<std::uint8_t> data;
     std::vector<ConversionLine> lines;  // in order, while the data is written
     std::optional<Failure> failure;     // after the data and lines: the conversion ends with it
     bool converted = false;             // the raw entry file is to be kept
     std::string closing;                // shown once the raw entry file is in place
+    std::vector<std::string> appended_patch_names;  // texture texts: names PNAMES lacked, to append in this order
 };
 
 // The conversion of one input file of this kind.

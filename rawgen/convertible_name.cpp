@@ -19,6 +19,14 @@ std::optional<ConvertibleName> convertible_name(std::string_view name) {
     const std::size_t dot = name.find('.');
     if (dot == std::string_view::npos) return std::nullopt;
     const std::string_view extension = name.substr(dot + 1);
+    const std::string_view base = name.substr(0, dot);
+    if (equal_ignoring_ascii_case(extension, "TXT")) {
+        if (equal_ignoring_ascii_case(base, "PNAMES"))
+            return ConvertibleName{InputKind::Pnames, std::string(base), std::string(name)};
+        if (equal_ignoring_ascii_case(base, "TEXTURE1") || equal_ignoring_ascii_case(base, "TEXTURE2"))
+            return ConvertibleName{InputKind::Texture, std::string(base), std::string(name)};
+        return std::nullopt;
+    }
     for (const auto& [text, kind] : kTable)
         if (equal_ignoring_ascii_case(extension, text))
             return ConvertibleName{kind, std::string(name.substr(0, dot)), std::string(name)};

@@ -1,7 +1,7 @@
 // The converter's driver: banner and confirmation, then one sorted walk of
-// the current directory in which each PCX, PNG, WAV, MAP and MUS file is
-// read, converted and written to its raw entry file. The exit status is 1
-// when any file was refused or failed.
+// the current directory in which each PCX, PNG, WAV, MAP and MUS file and
+// texture text is read, converted and written to its raw entry file. The
+// exit status is 1 when any file was refused or failed.
 #include "rawgen/rawgen.h"
 
 #include <optional>
@@ -19,6 +19,7 @@
 #include "rawgen/picture_header_file.h"
 #include "rawgen/replacing_file.h"
 #include "rawgen/run_palette.h"
+#include "rawgen/texture_conversion.h"
 
 namespace wad::rawgen {
 
@@ -96,7 +97,10 @@ private:
         FileToConvert file;
         file.context.file_name = name.found;
         file.same_base = files_of_the_same_base(name, listing_);
-        if (!file.same_base.empty()) {
+        // A file refused for its base name is not read; texture texts are
+        // read when their turn comes, as one may extend PNAMES.TXT for the
+        // files after it.
+        if (!file.same_base.empty() || converted_in_walk_order(name.kind)) {
             file.name = std::move(name);
             return file;
         }
@@ -121,6 +125,8 @@ private:
     // True when the raw entry file was written.
     bool write(const FileToConvert& file, const ConversionResult& result) {
         if (file.header_failure) throw *file.header_failure;
+        if (file.same_base.empty() && converted_in_walk_order(file.name.kind))
+            return convert_texture_file(file.name, listing_, console_);
         console_.begin_result_line("Converting %s... ", file.name.found.c_str());
         if (!file.same_base.empty()) {
             console_.print("Can't convert %s: %s.\n", file.name.found.c_str(),

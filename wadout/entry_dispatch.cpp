@@ -1,5 +1,5 @@
 // The writer for each selected entry: raw without -c; with -c by section,
-// by name (DS sounds, D_ music) and by the picture and sound tests.
+// by name (DS sounds, D_ music, TEXTURE1/TEXTURE2/PNAMES as text) and by the picture and sound tests.
 #include "wadout/entry_dispatch.h"
 
 #include <utility>
@@ -7,6 +7,7 @@
 #include "wadout/picture_export.h"
 #include "wadout/raw_export.h"
 #include "wadout/sound_export.h"
+#include "wadout/texture_export.h"
 
 namespace wad::wadout {
 
@@ -21,6 +22,7 @@ void dispatch_entry(const EntryExport& entry, const Sections& sections) {
         if (auto picture = picture_test(entry)) return export_picture(entry, std::move(*picture));
         return export_raw(entry);
     }
+    if (is_texture_text_entry(entry.entry_name) && export_texture_text(entry)) return;
     if (begins_with(entry.entry_name, "DS")) {
         if (const auto sound = find_doom_sound(entry.archive, entry.record.position, entry.record.size))
             return export_sound(entry, *sound);

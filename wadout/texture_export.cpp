@@ -1,0 +1,58 @@
+// The texture text and PNAMES text writers: the entry's bytes (and for a
+// texture entry those of the archive's last PNAMES) through the codec of
+// common/texture_text.h into NAME.TXT.
+#include "wadout/texture_export.h"
+
+#include <optional>
+
+#include "common/failure.h"
+#include "common/texture_text.h"
+#include "common/wad_directory.h"
+
+namespace wad::wadout {
+
+namespace {
+
+std::vector<std::uint8_t> entry_bytes(const EntryExport& entry, const WadEntry& record) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::int32_t>(record.size, 0)));
+    if (!bytes.empty() && entry.archive.read_at(bytes.data(), bytes.size(), record.position) !=
+                              static_cast<long>(bytes.size()))
+        throw Failure(past_end_message(record.name.text(), entry.settings));
+    return bytes;
+}
+
+// The archive's PNAMES (the last of that name, as engines take it), when it
+// has one that lies inside it.
+std::optional<std::vector<std::uint8_t>> archive_pnames(const EntryExport& entry) {
+    const auto header = read_wad_header(entry.archive);
+    if (!header) return std::nullopt;
+    static constexpr std::uint64_t kPnames = EntryName::key_of("PNAMES");
+    DirectoryWalk walk(entry.archive, *header);
+    std::optional<WadEntry> found;
+    while (const auto record = walk.next())
+        if (record->name.key() == kPnames) found = *record;
+    if (!found || entry_damage(*found, entry.archive.size(), entry.settings.wad_file)) return std::nullopt;
+    return entry_bytes(entry, *found);
+}
+
+}  // namespace
+
+bool is_texture_text_entry(const std::string& entry_name) {
+    return entry_name == "TEXTURE1" || entry_name == "TEXTURE2" || entry_name == "PNAMES";
+}
+
+bool export_texture_text(const EntryExport& entry) {
+    const std::vector<std::uint8_t> bytes = entry_bytes(entry, entry.record);
+    const std::optional<std::string> text =
+        entry.entry_name == "PNAMES" ? pnames_to_text(bytes) : texture_to_text(bytes, archive_pnames(entry));
+    if (!text) return false;
+    const OutputName name = name_output(entry);
+    const std::string path = name.base + ".TXT";
+    OutputFile output = create_output(entry, path);
+    finish_output(entry, std::move(output), std::vector<std::uint8_t>(text->begin(), text->end()));
+    if (!entry.settings.quiet)
+        entry.console.print("Wrote %ld bytes to %s.\n", static_cast<long>(text->size()), path.c_str());
+    return true;
+}
+
+}  // namespace wad::wadout
