@@ -65,4 +65,32 @@ TEST(Converters, AMapLineThatDoesNotScanFailsNamingTheFileAndLine) {
     EXPECT_FALSE(result.converted);
 }
 
+// Texture texts: the patch names come from the context, a new one is
+// appended in the result; the entries are exact (not padded); an error names
+// the file and line.
+TEST(Converters, TextureTextsTakeTheirPatchNamesFromTheContext) {
+    ConversionContext context;
+    context.file_name = "TEXTURE1.TXT";
+    context.patch_names = {"WALL", "DOOR"};
+    const auto result = wad::rawgen::convert(InputKind::Texture, bytes_of("T 64 64\n* DOOR 1 2\n* NEW 0 0\n"), context);
+    EXPECT_TRUE(result.converted);
+    EXPECT_FALSE(result.failure);
+    EXPECT_EQ(result.closing, "Wrote 50 bytes.\n");
+    ASSERT_EQ(result.data.size(), 50u);
+    EXPECT_EQ(result.data[34], 1);  // DOOR
+    EXPECT_EQ(result.data[44], 2);  // NEW, appended
+    EXPECT_EQ(result.appended_patch_names, (std::vector<std::string>{"NEW"}));
+
+    context.file_name = "PNAMES.TXT";
+    const auto pnames = wad::rawgen::convert(InputKind::Pnames, bytes_of("A\r\nB\r\nC\r\n"), context);
+    EXPECT_EQ(pnames.data.size(), 28u);
+    EXPECT_EQ(pnames.closing, "Wrote 28 bytes.\n");
+
+    context.file_name = "TEXTURE2.TXT";
+    const auto failed = wad::rawgen::convert(InputKind::Texture, bytes_of("T 64 64\n"), context);
+    ASSERT_TRUE(failed.failure);
+    EXPECT_EQ(failed.failure->message(), "TEXTURE2.TXT, line 1: texture T has no patches.");
+    EXPECT_FALSE(failed.converted);
+}
+
 }  // namespace
