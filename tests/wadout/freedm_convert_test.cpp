@@ -49,6 +49,12 @@ void check_written(const ScratchDir& dir, const ReadWad& wad, const Expected& e)
             EXPECT_TRUE(dir.read(base + ".MUS") == data);
             return;
         }
+        // Wall textures go as text (the texture road tests check them).
+        if (r.name == "TEXTURE1" || r.name == "TEXTURE2" || r.name == "PNAMES") {
+            EXPECT_TRUE(dir.exists(base + ".TXT"));
+            EXPECT_FALSE(dir.exists(base + ".DRI"));
+            return;
+        }
     }
     if (const auto picture = picture_of(data)) {
         EXPECT_TRUE(dir.exists(base + ".dgh"));
