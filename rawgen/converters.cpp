@@ -4,6 +4,7 @@
 
 #include "common/colour_mapping.h"
 #include "rawgen/map_conversion.h"
+#include "rawgen/midi_conversion.h"
 #include "rawgen/padding.h"
 #include "rawgen/pcx_conversion.h"
 #include "rawgen/png_conversion.h"
@@ -44,6 +45,7 @@ ConversionResult convert(InputKind kind, std::span<const std::uint8_t> bytes, co
         case InputKind::Mus: return convert_mus(bytes, context.padded);
         case InputKind::Texture: return convert_texture_text(bytes, context.file_name, context.patch_names);
         case InputKind::Pnames: return convert_pnames_text(bytes, context.file_name);
+        case InputKind::Midi: return convert_midi(bytes, context);
     }
     return {};
 }

@@ -1,6 +1,6 @@
 // The converters of raw entry files, as a library any program may call: each
-// turns the bytes of one input file (PCX, PNG, WAV, MAP text, MUS, texture
-// text or PNAMES text) into the
+// turns the bytes of one input file (PCX, PNG, WAV, MAP text, MUS, MIDI,
+// texture text or PNAMES text) into the
 // bytes of its raw entry file and the console text of the conversion. They
 // open no file, print nothing and share nothing, so they may run on any
 // thread; the caller reads the input, creates the output and shows the text.
@@ -29,6 +29,7 @@ struct ConversionContext {
     // (wadput's build mode) keep their exact size.
     bool padded = true;
     std::vector<std::string> patch_names;   // texture texts: the names of PNAMES.TXT, index by index
+    bool midi_to_mus = false;               // MIDI files: written as MUS (rawgen -m), not as they are
 };
 
 // Console text of a conversion, shown once the first `at` bytes of the data
@@ -40,7 +41,8 @@ struct ConversionLine {
 
 struct ConversionResult {
     // The raw entry file's bytes, padded to a multiple of four (unless the
-    // context says otherwise; texture and PNAMES entries are never padded); of a
+    // context says otherwise; texture and PNAMES entries are never padded, nor
+    // a MIDI file kept as it is); of a
     // conversion that was refused or failed, the bytes made before that.
     std::vector<std::uint8_t> data;
     std::vector<ConversionLine> lines;  // in order, while the data is written

@@ -9,12 +9,14 @@
 namespace wad::rawgen {
 
 std::optional<ConvertibleName> convertible_name(std::string_view name) {
-    static constexpr std::array<std::pair<const char*, InputKind>, 5> kTable{{
+    static constexpr std::array<std::pair<const char*, InputKind>, 7> kTable{{
         {"PCX", InputKind::Pcx},
         {"PNG", InputKind::Png},
         {"WAV", InputKind::Wav},
         {"MAP", InputKind::Map},
         {"MUS", InputKind::Mus},
+        {"MID", InputKind::Midi},
+        {"MIDI", InputKind::Midi},
     }};
     const std::size_t dot = name.find('.');
     if (dot == std::string_view::npos) return std::nullopt;

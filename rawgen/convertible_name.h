@@ -1,7 +1,7 @@
 // Which converter a directory entry goes to: the name is split at its first
-// '.', and the extension after it is matched against PCX, PNG, WAV, MAP and MUS
-// without regard to case; of the .TXT files only TEXTURE1, TEXTURE2 and
-// PNAMES (any case) are texture texts.
+// '.', and the extension after it is matched against PCX, PNG, WAV, MAP, MUS,
+// MID and MIDI without regard to case; of the .TXT files only TEXTURE1,
+// TEXTURE2 and PNAMES (any case) are texture texts.
 #pragma once
 
 #include <optional>
@@ -13,7 +13,7 @@
 
 namespace wad::rawgen {
 
-enum class InputKind { Pcx, Png, Wav, Map, Mus, Texture, Pnames };
+enum class InputKind { Pcx, Png, Wav, Map, Mus, Midi, Texture, Pnames };
 
 struct ConvertibleName {
     InputKind kind;

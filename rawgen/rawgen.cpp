@@ -1,6 +1,6 @@
 // The converter's driver: banner and confirmation, then one sorted walk of
-// the current directory in which each PCX, PNG, WAV, MAP and MUS file and
-// texture text is read, converted and written to its raw entry file. The
+// the current directory in which each PCX, PNG, WAV, MAP, MUS and MIDI file
+// and texture text is read, converted and written to its raw entry file. The
 // exit status is 1 when any file was refused or failed.
 #include "rawgen/rawgen.h"
 
@@ -14,6 +14,7 @@
 #include "common/ordered_jobs.h"
 #include "common/platform.h"
 #include "rawgen/base_name_clash.h"
+#include "rawgen/command_line.h"
 #include "rawgen/converters.h"
 #include "rawgen/convertible_name.h"
 #include "rawgen/picture_header_file.h"
@@ -58,8 +59,8 @@ const char* open_failure(InputKind kind) { return kind == InputKind::Map ? "Can'
 
 class DirectoryConversion {
 public:
-    explicit DirectoryConversion(const DirectoryListing& listing, Console& console)
-        : listing_(listing), console_(console) {}
+    DirectoryConversion(const DirectoryListing& listing, Console& console, const RawgenOptions& options)
+        : listing_(listing), console_(console), options_(options) {}
 
     // Reads the next files of the listing into the window; false once the
     // listing is done.
@@ -96,6 +97,7 @@ private:
     FileToConvert read_file(ConvertibleName name) {
         FileToConvert file;
         file.context.file_name = name.found;
+        file.context.midi_to_mus = options_.midi_to_mus;
         file.same_base = files_of_the_same_base(name, listing_);
         // A file refused for its base name is not read; texture texts are
         // read when their turn comes, as one may extend PNAMES.TXT for the
@@ -154,19 +156,20 @@ private:
 
     const DirectoryListing& listing_;
     Console& console_;
+    const RawgenOptions& options_;
     RunPalette palette_;
     std::size_t next_ = 0;  // the next entry of the listing to read
     bool all_converted_ = true;
 };
 
-int convert_directory(Console& console) {
+int convert_directory(Console& console, const RawgenOptions& options) {
     console.print("\nReading directory...\n\n");
     // The names are taken before the walk, so the raw entry files it writes
     // are never visited.
     const auto found = platform::directory_entries(".");
     if (!found) throw Failure("Can't read the directory.");
     const DirectoryListing& listing = *found;
-    DirectoryConversion conversion(listing, console);
+    DirectoryConversion conversion(listing, console, options);
     // A link could lead a later input to a raw entry file written before
     // it, which must then be read as it was left: each file is read only
     // once the one before it is written.
@@ -185,8 +188,9 @@ int convert_directory(Console& console) {
 
 }  // namespace
 
-int run_rawgen(const std::vector<std::string>&, Console& console) {
-    return run_program(console, [&console] { return confirmed(console) ? convert_directory(console) : 0; });
+int run_rawgen(const std::vector<std::string>& args, Console& console) {
+    const RawgenOptions options = read_command_line(args);
+    return run_program(console, [&] { return confirmed(console) ? convert_directory(console, options) : 0; });
 }
 
 }  // namespace wad::rawgen

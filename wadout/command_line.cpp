@@ -23,6 +23,7 @@ bool apply_option(const std::string& text, ExportSettings& settings) {
             settings.list = true;
             settings.listing_file = text.substr(1);
             return true;
+        case 'i': settings.midi = true; return true;
         case 'm': settings.match = true; return true;
         case 'p': settings.png = true; return true;
         case 'q': settings.quiet = true; return true;
@@ -65,14 +66,15 @@ bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' |
 std::string usage_text() {
     return "WADOUT - DOOM WAD file resource export utility 1.1\n"
            "\n"
-           "Usage: WADOUT [-q] [-t] [-l[file]] [-c] [-p] [-m] <WAD file> [WAD Entry] [Start]\n"
-           "       WADOUT -w[dir] [-q] [-t] [-c] [-p] <WAD file>\n"
+           "Usage: WADOUT [-q] [-t] [-l[file]] [-c] [-p] [-i] [-m] <WAD file> [WAD Entry] [Start]\n"
+           "       WADOUT -w[dir] [-q] [-t] [-c] [-p] [-i] <WAD file>\n"
            "\n"
            "Where:\n"
            "       -q : quiet (no echo to screen during execution)\n"
            "       -l : list wad entries to file or screen (no space after -l!)\n"
            "       -c : convert resource to WAV,PCX,MUS,MAP formats\n"
            "       -p : with -c, write pictures and flats as PNG instead of PCX\n"
+           "       -i : with -c, write MUS music as MIDI files (.MID)\n"
            "       -m : perform batch job by matching all entries to [WAD entry]\n"
            "       -t : do not change transparent color to cyan\n"
            "       -w : write every entry into dir (no space after -w!) with dir/MANIFEST.TXT\n"

@@ -13,6 +13,7 @@ struct ExportSettings {
     bool keep_transparent = false;  // -t
     bool convert = false;           // -c
     bool png = false;               // -p: pictures and flats as PNG, not PCX
+    bool midi = false;              // -i: MUS music as MIDI files, not MUS
     bool match = false;             // -m
     bool list = false;              // -l
     bool whole = false;             // -w: every entry into a tree with its manifest

@@ -1,6 +1,13 @@
 // The raw entry file and the music file: the entry's bytes, unchanged,
-// under the output name with .DRI or .MUS.
+// under the output name with .DRI, or .MID for a MIDI file and .MUS for any
+// other music; with -i, MUS music converted to a MIDI file.
 #include "wadout/raw_export.h"
+
+#include <cstring>
+
+#include "common/failure.h"
+#include "common/midi_file.h"
+#include "common/mus_midi.h"
 
 namespace wad::wadout {
 
@@ -17,10 +24,48 @@ void export_unchanged(const EntryExport& entry, const char* extension) {
         entry.console.print("Wrote %ld bytes to %s.\n", static_cast<long>(entry.record.size), path.c_str());
 }
 
+// The entry's bytes from the archive; the walk has checked its extent.
+std::vector<std::uint8_t> read_entry(const EntryExport& entry, std::size_t count) {
+    std::vector<std::uint8_t> bytes(count);
+    if (count > 0 && entry.archive.read_at(bytes.data(), count, entry.record.position) != static_cast<long>(count))
+        throw Failure(past_end_message(entry));
+    return bytes;
+}
+
+// MUS music as the MIDI file that plays it; a score that cannot be read is
+// refused by name and the walk goes on.
+void export_mus_as_midi(const EntryExport& entry) {
+    const std::vector<std::uint8_t> mus = read_entry(entry, static_cast<std::size_t>(entry.record.size));
+    MusToMidi converted = mus_to_midi(mus);
+    if (converted.midi.empty())
+        throw Failure::refusal(format_text("Can't convert entry %s to MIDI: %s.", entry.entry_name.c_str(),
+                                           converted.cause.c_str()));
+    const OutputName name = name_output(entry);
+    const std::string path = name.base + ".MID";
+    OutputFile output = create_output(entry, path);
+    const long length = static_cast<long>(converted.midi.size());
+    finish_output(entry, std::move(output), std::move(converted.midi));
+    if (!entry.settings.quiet) entry.console.print("Wrote %ld bytes to %s.\n", length, path.c_str());
+}
+
 }  // namespace
 
 void export_raw(const EntryExport& entry) { export_unchanged(entry, ".DRI"); }
 
-void export_music(const EntryExport& entry) { export_unchanged(entry, ".MUS"); }
+const char* export_music(const EntryExport& entry) {
+    const std::size_t head = static_cast<std::size_t>(std::min<std::int64_t>(entry.record.size, 4));
+    const std::vector<std::uint8_t> start = read_entry(entry, head);
+    // A standard MIDI file is one whatever its entry's name: named .MUS it
+    // would be mislabelled.
+    const char* extension = ".MUS";
+    if (looks_like_midi(start)) {
+        extension = ".MID";
+    } else if (entry.settings.midi && looks_like_mus(start)) {
+        export_mus_as_midi(entry);
+        return ".MID";
+    }
+    export_unchanged(entry, extension);
+    return extension;
+}
 
 }  // namespace wad::wadout

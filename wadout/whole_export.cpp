@@ -189,7 +189,7 @@ void WholeExport::export_entry(const WadEntry& entry, std::int32_t index) {
     std::string extension;
     switch (writer) {
         case Writer::raw: export_raw(out); extension = ".DRI"; break;
-        case Writer::music: export_music(out); extension = ".MUS"; break;
+        case Writer::music: extension = export_music(out); break;
         case Writer::sound: export_sound(out, *sound); extension = ".WAV"; break;
         case Writer::flat: export_flat(out); extension = image_file_name(settings_, ""); break;
         case Writer::picture:

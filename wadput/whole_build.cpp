@@ -218,7 +218,8 @@ void ManifestBuild::store(const Line& line) {
     if (wad_.is(*file)) fail(line, format_text("will not read %s: it is the new WAD file being written", path.c_str()));
     if (path_has_extension(written, "DRI") || path_has_extension(written, "MUS")) return store_raw(line, *file);
     for (const auto& [extension, kind] : {std::pair{"PCX", rawgen::InputKind::Pcx}, std::pair{"PNG", rawgen::InputKind::Png},
-                                          std::pair{"WAV", rawgen::InputKind::Wav}, std::pair{"MAP", rawgen::InputKind::Map}})
+                                          std::pair{"WAV", rawgen::InputKind::Wav}, std::pair{"MAP", rawgen::InputKind::Map},
+                                          std::pair{"MID", rawgen::InputKind::Midi}, std::pair{"MIDI", rawgen::InputKind::Midi}})
         if (path_has_extension(written, extension)) return store_converted(line, *file, kind);
     fail(line, format_text("no converter for %s (an entry's raw data goes in a .DRI file)", path.c_str()));
 }
