@@ -1,7 +1,9 @@
 // The way back after the way out, on the freedoom IWADs: wadout exports every
 // map, flat, sprite, patch, sound and music entry, rawgen converts the files,
 // and each raw entry file is checked against the entry with the tests' own
-// reading of the archive and their own picture decoder.
+// reading of the archive and their own picture decoder. Music in MIDI form
+// (all of the freedoom IWADs' and freedm's) takes the road as .MID, byte for
+// byte, unpadded.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -44,6 +46,8 @@ std::string padded(std::string data) {
     data.resize((data.size() + 3) / 4 * 4, '\0');
     return data;
 }
+
+bool is_midi(const std::string& data) { return data.compare(0, 4, "MThd") == 0; }
 
 bool passes_picture_test(const std::string& data) {
     if (data.size() < 4) return false;
@@ -199,8 +203,15 @@ TEST_P(RawgenRealData, WayBackAfterTheWayOut) {
                 check_picture(r.name, entry, dir.read(dri_name), lost);
                 break;
             case Kind::Sounds:
-            case Kind::Music:
                 EXPECT_EQ(dir.read(dri_name), padded(entry)) << r.name;
+                break;
+            case Kind::Music:
+                if (is_midi(entry)) {
+                    EXPECT_EQ(dir.read(file_base(r.name) + ".MID"), entry) << r.name;
+                    EXPECT_EQ(dir.read(dri_name), entry) << r.name;
+                } else {
+                    EXPECT_EQ(dir.read(dri_name), padded(entry)) << r.name;
+                }
                 break;
         }
         ++checked;
@@ -222,5 +233,9 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param)[8] == '1' ? "Freedoom1" : "Freedoom2") +
                kind_name(std::get<1>(info.param));
     });
+
+INSTANTIATE_TEST_SUITE_P(Freedm, RawgenRealData,
+                         ::testing::Combine(::testing::Values("freedm.wad"), ::testing::Values(Kind::Music)),
+                         [](const auto& info) { return std::string("Freedm") + kind_name(std::get<1>(info.param)); });
 
 }  // namespace

@@ -188,6 +188,8 @@ void walk_road(const std::string& iwad) {
         ++checked[kind];
         if (kind == Kind::Flat) {
             EXPECT_EQ(new_data, old_data.substr(0, 4096)) << before.name;
+        } else if (kind == Kind::Music && old_data.compare(0, 4, "MThd") == 0) {
+            EXPECT_EQ(new_data, old_data) << before.name;  // a MIDI file comes back as it was
         } else if (kind == Kind::Sound || kind == Kind::Music) {
             EXPECT_EQ(new_data, zero_padded(old_data)) << before.name;
         } else {

@@ -46,7 +46,8 @@ void check_written(const ScratchDir& dir, const ReadWad& wad, const Expected& e)
     if (!e.sections) {
         if (r.name.compare(0, 2, "DS") == 0 && dir.exists(base + ".WAV")) return;  // the sound tests check these
         if (r.name.compare(0, 2, "D_") == 0) {
-            EXPECT_TRUE(dir.read(base + ".MUS") == data);
+            // A MIDI file is written as .MID, anything else as .MUS.
+            EXPECT_TRUE(dir.read(base + (data.compare(0, 4, "MThd") == 0 ? ".MID" : ".MUS")) == data);
             return;
         }
         // Wall textures go as text (the texture road tests check them).
