@@ -213,6 +213,13 @@ RunResult run_rawgen(const std::string& directory, const std::string& answer, co
     return run_in(directory, rawgen_exe(), {}, with_input);
 }
 
+RunResult run_rawgen_with(const std::string& directory, const std::vector<std::string>& args,
+                          const std::string& answer, const RunOptions& options) {
+    RunOptions with_input = options;
+    with_input.input = answer;
+    return run_in(directory, rawgen_exe(), args, with_input);
+}
+
 RunResult run_wadput(const std::string& directory, const std::vector<std::string>& args,
                      const RunOptions& options) {
     return run_in(directory, wadput_exe(), args, options);

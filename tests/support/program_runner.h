@@ -41,5 +41,8 @@ RunResult run_wadout(const std::string& directory, const std::vector<std::string
                      const RunOptions& options = {});
 RunResult run_rawgen(const std::string& directory, const std::string& answer = "Y\n",
                      const RunOptions& options = {});
+// rawgen with arguments (it takes one option, -m).
+RunResult run_rawgen_with(const std::string& directory, const std::vector<std::string>& args,
+                          const std::string& answer = "Y\n", const RunOptions& options = {});
 RunResult run_wadput(const std::string& directory, const std::vector<std::string>& args,
                      const RunOptions& options = {});
