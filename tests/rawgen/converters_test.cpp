@@ -30,6 +30,9 @@ struct Case {
     std::size_t size;     // of the data
 };
 
+// A MIDI file of one empty track: 26 bytes.
+const std::string kMidi = std::string("MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\4\0\xFF\x2F\0", 26);
+
 TEST(Converters, EachKindGivesItsDataAndText) {
     const std::string map_text =
         "[THINGS]\r\n1,2,3,4,0\r\n[END]\r\n";
@@ -41,6 +44,9 @@ TEST(Converters, EachKindGivesItsDataAndText) {
         {"map text: one THINGS record", InputKind::Map, map_text, true, "\nTHINGS : 10 bytes\n", 90},
         {"map text without [END]", InputKind::Map, "[THINGS]\r\n[VERTEXES]\r\n", false,
          "\nTHINGS : 0 bytes\nMap file a.map ends before [END].\n", 80},
+        {"MIDI kept as it is, unpadded", InputKind::Midi, kMidi, true, "Wrote 26 bytes.\n", 26},
+        {"MIDI without tracks", InputKind::Midi, kMidi.substr(0, 11) + std::string(1, '\0') + kMidi.substr(12, 2),
+         false, "Can't convert a.map: no tracks.\n", 0},
     };
     for (const Case& c : cases) {
         ConversionContext context;
@@ -52,6 +58,20 @@ TEST(Converters, EachKindGivesItsDataAndText) {
         else EXPECT_TRUE(text_of(result).starts_with("Can't convert PCX file. (")) << c.what;
         EXPECT_EQ(result.data.size(), c.size) << c.what;
     }
+}
+
+// With the context's midi_to_mus (rawgen -m) a MIDI file becomes MUS: the
+// 16-byte header, the score's end event, padded.
+TEST(Converters, MidiBecomesMusWhenTheContextSaysSo) {
+    ConversionContext context;
+    context.file_name = "a.mid";
+    context.midi_to_mus = true;
+    const auto result = wad::rawgen::convert(InputKind::Midi, bytes_of(kMidi), context);
+    EXPECT_TRUE(result.converted);
+    EXPECT_EQ(result.closing, "Wrote 20 bytes.\n");
+    ASSERT_EQ(result.data.size(), 20u);
+    EXPECT_EQ(std::string(result.data.begin(), result.data.begin() + 4), "MUS\x1A");
+    EXPECT_EQ(result.data[16], 0x60);
 }
 
 // A record line with too few fields fails with the scanning error, after
