@@ -27,7 +27,10 @@ void dispatch_entry(const EntryExport& entry, const Sections& sections) {
         if (const auto sound = find_doom_sound(entry.archive, entry.record.position, entry.record.size))
             return export_sound(entry, *sound);
     }
-    if (begins_with(entry.entry_name, "D_")) return export_music(entry);
+    if (begins_with(entry.entry_name, "D_")) {
+        export_music(entry);
+        return;
+    }
     if (auto picture = picture_test(entry)) return export_picture(entry, std::move(*picture));
     export_raw(entry);
 }
