@@ -95,6 +95,26 @@ TEST(WadputBuildMode, EveryKindOfFileAtItsExactSize) {
     EXPECT_FALSE(tree.dir.exists("xyz_123.456"));
 }
 
+// A MIDI file of one track holding a text: 31 bytes, stored as they are.
+const std::string kMidi = std::string("MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\x09\0\xFF\x01\x01x\0\xFF\x2F\0", 31);
+
+TEST(WadputBuildMode, MidiFilesAreCheckedAndStoredAsTheyAre) {
+    Tree tree;
+    tree.dir.write("music/song.MID", kMidi);
+    tree.dir.write("music/other.midi", kMidi);
+    tree.dir.write("music/bad.MID", kMidi.substr(0, 30));
+    RunResult result = tree.build("PWAD\nD_A music/song.MID\nD_B music/other.midi\n");
+    ASSERT_EQ(result.status, 0) << result.out;
+    const ReadWad wad = read_wad_file(tree.dir / "new.wad");
+    EXPECT_EQ(directory_of(wad), (Names{"D_A:31", "D_B:31"}));
+    EXPECT_EQ(wad.data(wad.records[0]), kMidi);
+    fs::remove(tree.dir / "new.wad");
+    result = tree.build("PWAD\nD_A music/song.MID\nD_C music/bad.MID\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "tree.txt, line 3: Can't convert music/bad.MID: track 1 runs past the end of the file.\n");
+    EXPECT_FALSE(tree.dir.exists("new.wad"));
+}
+
 TEST(WadputBuildMode, AnIwadStaysAnIwadAndAnEmptyManifestIsAnEmptyArchive) {
     Tree tree;
     ASSERT_EQ(tree.build("IWAD\r\n").status, 0);
