@@ -105,6 +105,18 @@ TEST(TextureRoad, ASmallArchiveComesBackByteForByte) {
     EXPECT_EQ(raw.out, "Wrote " + std::to_string(kTexture1.size()) + " bytes to TEXTURE1.DRI.\n");
 }
 
+// Entries of those names whose bytes are not of their format stay raw.
+TEST(TextureRoad, BytesOfNoTextureFormatAreWrittenRaw) {
+    ScratchDir dir;
+    dir.write("a.wad", WadBuilder().add("TEXTURE1", u32le(3) + u32le(16)).add("PNAMES", u32le(2) + "WALL").build());
+    for (const char* entry : {"TEXTURE1", "PNAMES"}) {
+        const RunResult out = run_wadout(dir.path(), {"-c", "a.wad", entry});
+        EXPECT_EQ(out.status, 0);
+        EXPECT_EQ(out.out, std::string("Wrote 8 bytes to ") + entry + ".DRI.\n");
+        EXPECT_FALSE(dir.exists(std::string(entry) + ".TXT"));
+    }
+}
+
 // A texture made from a new patch: the name is appended to PNAMES.TXT (the
 // Converting line says so) and PNAMES.DRI is written with it, whatever the
 // order and case of the files.
