@@ -51,6 +51,7 @@ private:
     Step pass_over_refused_map(const WadEntry& entry);
     void begin_map(const WadEntry& things);
     void check_map_sections(const WadEntry& things);
+    void refuse_udmf_map(const WadEntry& text_map);
     void report(const Failure& refusal);
     bool switch_section(std::uint64_t name_key) { return wadout::switch_section(sections_, name_key); }
     bool selected_as_map(std::uint64_t name_key) const { return selection_.selected_as_map(name_key); }
@@ -153,6 +154,25 @@ void EntryWalk::begin_map(const WadEntry& things) {
     map_->write_section(archive_, things, pipeline_, walk_->index());
 }
 
+// A map in the UDMF form (its marker, TEXTMAP ... ENDMAP) has none of the
+// ten entries a text map file holds: the user is told which entries to
+// export by name instead (the whole-archive road carries them raw). The walk
+// goes on; the run ends with status 1.
+void EntryWalk::refuse_udmf_map(const WadEntry& text_map) {
+    found_ = true;
+    std::string names;
+    std::optional<WadEntry> entry = text_map;
+    for (std::int32_t ahead = 1; entry; ++ahead) {
+        const std::string name = entry->name.text();
+        names += (names.empty() ? "" : ", ") + name;
+        if (name == "ENDMAP") break;
+        entry = walk_->peek(ahead);
+    }
+    report(Failure::refusal(format_text("%s is a UDMF map (TEXTMAP ... ENDMAP), which a text map file cannot hold: "
+                                        "export its entries by name (%s), or the whole archive with -w.",
+                                        marker_->name.c_str(), names.c_str())));
+}
+
 // The entries that belong to the map (BEHAVIOR, GL nodes, ...) from the one
 // that ended the map on.
 std::vector<std::string> EntryWalk::trailing_map_entries(const WadEntry& first) {
@@ -171,6 +191,7 @@ std::vector<std::string> EntryWalk::trailing_map_entries(const WadEntry& first) 
 // for every record of the directory.
 EntryWalk::Step EntryWalk::handle(const WadEntry& entry, std::int32_t index) {
     static constexpr std::uint64_t kThings = EntryName::key_of("THINGS");
+    static constexpr std::uint64_t kTextMap = EntryName::key_of("TEXTMAP");
     const std::uint64_t key = entry.name.key();
     if (switch_section(key)) return Step::next;  // markers are never exported
 
@@ -182,6 +203,7 @@ EntryWalk::Step EntryWalk::handle(const WadEntry& entry, std::int32_t index) {
         begin_map(entry);
         return Step::next;
     }
+    if (key == kTextMap && marker_ && marker_->index == index - 1) refuse_udmf_map(entry);
     if (entry.size == 0) return Step::next;
 
     if (selected(key)) {

@@ -228,6 +228,29 @@ TEST(MapRecords, EntriesAfterTheMapAreNamed) {
               "Wrote THINGS (0 bytes)\nGenerated map file MAP03.MAP.\n");
 }
 
+// A UDMF map (its marker, TEXTMAP ... ENDMAP) has none of the ten entries:
+// wadout says what it is and which entries to export by name, writes no text
+// map file, goes on with the walk and ends with status 1 (also with -q).
+TEST(MapRecords, AUdmfMapIsNamedWithItsEntries) {
+    WadBuilder wad;
+    wad.add("MAP01").add("TEXTMAP", "namespace=\"zdoom\";\n").add("ZNODES", "XGL3").add("ENDMAP");
+    wad.add("MAP02").add("THINGS", words({1, 2, 3, 4, 5}));
+    WadoutRun run(wad);
+    const std::string said = "MAP01 is a UDMF map (TEXTMAP ... ENDMAP), which a text map file cannot hold: export "
+                             "its entries by name (TEXTMAP, ZNODES, ENDMAP), or the whole archive with -w.\n";
+    auto result = run.run({"a.wad", "MAP01"});
+    EXPECT_EQ(result.out, said);
+    EXPECT_EQ(result.status, 1);
+    run.dir.write("list.txt", "MAP01\r\nMAP02\r\n");
+    result = run.run({"-q", "a.wad", "@list.txt"});
+    EXPECT_EQ(result.out, said + "Wrote THINGS (10 bytes)\nGenerated map file MAP02.MAP.\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_FALSE(run.dir.exists("MAP01.MAP"));
+    result = run.run({"a.wad", "TEXTMAP"});
+    EXPECT_EQ(result.out, "Wrote 19 bytes to TEXTMAP.DRI.\n");
+    EXPECT_EQ(result.status, 0);
+}
+
 // An archive whose last section's data lies after the directory, cut short.
 std::string archive_with_cut_section(const std::string& section, const std::string& data, std::int32_t size) {
     auto build = [&](std::int32_t position) {
