@@ -12,6 +12,7 @@
 #include "common/map_format.h"
 #include "common/write_behind.h"
 #include "common/wad_directory.h"
+#include "wadout/archive_palette.h"
 #include "wadout/entry_dispatch.h"
 #include "wadout/entry_selection.h"
 #include "wadout/export_pipeline.h"
@@ -28,13 +29,21 @@ struct MapMarker {
 
 class EntryWalk {
 public:
-    EntryWalk(InputFile& archive, const ExportSettings& settings, Console& console, RunOutputs& outputs,
-              ExportPipeline* pipeline, WriteBehind* behind)
+    EntryWalk(InputFile& archive, const WadHeader& header, const ExportSettings& settings, Console& console,
+              RunOutputs& outputs, ExportPipeline* pipeline, WriteBehind* behind)
         : archive_(archive),
           settings_(settings),
           console_(console),
           outputs_(outputs),
           selection_(settings),
+          // Without wadout.pal the archive's own PLAYPAL colours the images,
+          // said once; an archive without one still asks for wadout.pal.
+          palette_file_([&archive, &header] { return archive_palette(archive, header); },
+                        [&console, &settings] {
+                            if (!settings.quiet)
+                                console.print("No wadout.pal here: the images take the colours of the archive's "
+                                              "PLAYPAL (its first palette).\n");
+                        }),
           pipeline_(pipeline),
           behind_(behind) {}
 
@@ -245,7 +254,7 @@ void export_entries(InputFile& archive, const WadHeader& header, const ExportSet
     } catch (const std::system_error&) {
         // No thread could start: the walk writes them itself.
     }
-    EntryWalk walk(archive, settings, console, outputs, pipeline.get(), behind ? &*behind : nullptr);
+    EntryWalk walk(archive, header, settings, console, outputs, pipeline.get(), behind ? &*behind : nullptr);
     bool found = false;
     try {
         found = walk.run(header);

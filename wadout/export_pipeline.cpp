@@ -11,6 +11,7 @@
 #include "common/banded_image.h"
 #include "common/map_format.h"
 #include "common/wad_directory.h"
+#include "wadout/archive_palette.h"
 #include "wadout/image_file.h"
 #include "wadout/map_records.h"
 
@@ -61,7 +62,9 @@ std::unique_ptr<ExportPipeline> ExportPipeline::for_run(InputFile& archive, cons
     if (!settings.convert || !(settings.match || settings.batch_run)) return nullptr;
     const unsigned workers = pipeline_workers(settings.png ? kMaxPngWorkers : kMaxWorkers);
     if (workers == 0) return nullptr;
-    const auto palette = palette_for_pipeline();
+    // The palette the walk will take: wadout.pal's, else the archive's PLAYPAL.
+    auto palette = palette_for_pipeline();
+    if (!palette) palette = archive_palette(archive, header);
     if (!palette) return nullptr;
     return std::make_unique<ExportPipeline>(archive, header, settings, *palette, workers);
 }

@@ -8,8 +8,14 @@
 namespace wad::wadout {
 
 Palette read_palette_file() {
+    auto palette = read_palette_file_if_present();
+    if (!palette) throw Failure::unless_quiet("Where is WADOUT.PAL?\nUse wadout doom.wad playpal, then rename to wadout.pal");
+    return *palette;
+}
+
+std::optional<Palette> read_palette_file_if_present() {
     auto file = InputFile::open(kPaletteFileName);
-    if (!file) throw Failure::unless_quiet("Where is WADOUT.PAL?\nUse wadout doom.wad playpal, then rename to wadout.pal");
+    if (!file) return std::nullopt;
     Palette palette{};
     // Only the first 768 bytes count; anything after them is ignored.
     if (file->read(palette.data(), palette.size()) < palette.size())

@@ -221,6 +221,50 @@ TEST(PictureExport, MissingOrShortPaletteLeavesNoImage) {
     }
 }
 
+// Without wadout.pal the images take the first palette of the archive's
+// PLAYPAL (its last entry of that name, as the game), said once a run (not
+// under -q); wadout.pal, where it is, comes first; a PLAYPAL shorter than a
+// palette is none, and wadout.pal is asked for.
+TEST(PictureExport, WithoutThePaletteFileTheArchivesPlaypal) {
+    const std::string data = picture(1, 1, 0, 0, {column_data({{0, "\x05"}})});
+    std::string other_palette = test_palette();
+    std::reverse(other_palette.begin(), other_palette.end());
+    const std::string archive = WadBuilder()
+                                    .add("PLAYPAL", other_palette)
+                                    .add("PLAYPAL", test_palette() + other_palette)
+                                    .add("S_START")
+                                    .add("A", data)
+                                    .add("B", data)
+                                    .add("S_END")
+                                    .add("F_START")
+                                    .add("FL", std::string(4096, '\x07'))
+                                    .add("F_END")
+                                    .build();
+    const std::string note = "No wadout.pal here: the images take the colours of the archive's PLAYPAL (its first "
+                             "palette).\n";
+    WadoutRun run(archive);
+    run.dir.write("list.txt", "A\nB\nFL\n");
+    auto result = run.run({"-c", "a.wad", "@list.txt"});
+    EXPECT_EQ(result.status, 0) << result.out;
+    EXPECT_EQ(result.out, note + "Wrote 898 bytes to A.PCX.\nWrote 898 bytes to B.PCX.\nWrote 1089 bytes to FL.PCX.\n");
+    const std::string with_archive_colours = run.dir.read("A.PCX");
+    EXPECT_EQ(with_archive_colours.substr(with_archive_colours.size() - 768), shown_palette(test_palette(), false));
+    result = run.run({"-q", "-c", "a.wad", "A"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "");
+    // The palette file where it is.
+    run.dir.write("wadout.pal", other_palette);
+    result = run.run({"-c", "a.wad", "A"});
+    EXPECT_EQ(result.out, "Wrote 898 bytes to A.PCX.\n");
+    EXPECT_EQ(run.dir.read("A.PCX").substr(with_archive_colours.size() - 768), shown_palette(other_palette, false));
+
+    WadoutRun short_playpal(WadBuilder().add("PLAYPAL", test_palette().substr(0, 767)).add("S_START").add("A", data).add("S_END").build());
+    result = short_playpal.run({"-c", "a.wad", "A"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, kWherePalette);
+    EXPECT_EQ(short_playpal.outputs(), Names{});
+}
+
 TEST(PictureExport, DamagedPicturesFailWithoutFiles) {
     struct Case {
         const char* what;

@@ -122,6 +122,23 @@ TEST(PictureFreedoom, EveryFlatIsItsEntrysPixels) {
     }
 }
 
+// Without wadout.pal, `wadout -c` takes freedoom2's PLAYPAL and writes the
+// same images as with the palette file made by hand from it.
+TEST(PictureFreedoom, WithoutThePaletteFileTheSameImagesFromPlaypal) {
+    REQUIRE_FREEDOOM(path, "freedoom2.wad");
+    ScratchDir by_hand, without;
+    ASSERT_EQ(run_wadout(by_hand.path(), {path, "PLAYPAL:WADOUT"}).status, 0);
+    fs::rename(by_hand / "WADOUT.DRI", by_hand / "wadout.pal");
+    for (const ScratchDir* dir : {&by_hand, &without}) {
+        dir->write("list.txt", "TROOA1\nFLOOR0_1\nTITLEPIC\n");
+        const RunResult result = run_wadout(dir->path(), {"-c", path, "@list.txt"});
+        ASSERT_EQ(result.status, 0) << result.out;
+        EXPECT_EQ(result.out.starts_with("No wadout.pal here"), dir == &without) << result.out;
+    }
+    for (const std::string file : {"TROOA1.PCX", "TROOA1.dgh", "FLOOR0_1.PCX", "TITLEPIC.PCX", "TITLEPIC.dgh"})
+        EXPECT_EQ(without.read(file), by_hand.read(file)) << file;
+}
+
 // ImageMagick reads a sprite and a flat with the right size and colours.
 TEST(PictureFreedoom, ImagesOpenInImageMagick) {
     REQUIRE_FREEDOOM(path, "freedoom2.wad");
