@@ -11,6 +11,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <mutex>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -39,6 +41,56 @@ bool under_memcheck() {
 
 bool is_built_program(const std::string& program) {
     return program == WADOUT_EXE || program == RAWGEN_EXE || program == WADPUT_EXE;
+}
+
+// Whether the run changes to another user (setpriv --reuid=...).
+bool as_another_user(const RunOptions& options) {
+    for (const std::string& arg : options.prefix)
+        if (arg.starts_with("--reuid")) return true;
+    return false;
+}
+
+// Copies of the built programs where any user may run them: a run as
+// another user must reach its program, and the build tree may lie in a
+// folder only its owner can enter (a home directory, a mktemp -d folder).
+// Made once a test process, removed at its end.
+class ReachablePrograms {
+public:
+    ~ReachablePrograms() {
+        std::error_code ignored;
+        if (!directory_.empty()) std::filesystem::remove_all(directory_, ignored);
+    }
+
+    // The copy of the program (made the first time), or the program itself
+    // when no copy can be made.
+    std::string of(const std::string& program) {
+        namespace fs = std::filesystem;
+        const std::lock_guard<std::mutex> hold(mutex_);  // tests may start programs from several threads
+        std::error_code error;
+        if (directory_.empty()) {
+            std::string pattern = (fs::temp_directory_path() / "wadprograms.XXXXXX").string();
+            if (!mkdtemp(pattern.data())) return program;
+            directory_ = pattern;
+            fs::permissions(directory_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                            fs::perms::others_read | fs::perms::others_exec, error);
+        }
+        const fs::path copy = fs::path(directory_) / fs::path(program).filename();
+        if (!fs::exists(copy, error)) {
+            if (!fs::copy_file(program, copy, error)) return program;
+            fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec, error);
+        }
+        return copy.string();
+    }
+
+private:
+    std::mutex mutex_;
+    std::string directory_;
+};
+
+std::string runnable_path(const std::string& program, const RunOptions& options) {
+    static ReachablePrograms reachable;
+    return is_built_program(program) && as_another_user(options) ? reachable.of(program) : program;
 }
 
 const std::vector<std::string>& memcheck_command() {
@@ -86,7 +138,7 @@ RunResult run_in(const std::string& directory, const std::string& program,
     const bool memcheck = under_memcheck() && is_built_program(program);
     std::vector<std::string> argv_text = options.prefix;
     if (memcheck) argv_text.insert(argv_text.end(), memcheck_command().begin(), memcheck_command().end());
-    argv_text.push_back(program);
+    argv_text.push_back(runnable_path(program, options));
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& arg : argv_text) argv.push_back(arg.data());

@@ -2,7 +2,9 @@
 // standard input, capturing standard output and the exit status. A sanitizer
 // report on standard error fails the calling test. With WAD_VALGRIND=1 in
 // the environment the built programs run under valgrind's memcheck, and an
-// error it finds fails the calling test.
+// error it finds fails the calling test. A run as another user (setpriv
+// --reuid in the prefix) starts a copy of the built program that every user
+// can reach, wherever the build tree lies.
 #pragma once
 
 #include <map>
