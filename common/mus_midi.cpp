@@ -21,6 +21,9 @@ constexpr std::uint32_t kMidiTempo = 500000;      // microseconds a quarter note
 constexpr std::size_t kMusHeaderSize = 16;
 constexpr std::uint8_t kMusPercussion = 15;
 constexpr std::uint8_t kMidiPercussion = 9;
+// The longest score either way: the most a MIDI delta time can say (four
+// bytes of seven bits), about 22 days at 140 Hz.
+constexpr std::uint64_t kMaxTicks = 0x0FFFFFFF;
 
 // MUS controllers 1-9 and system events 10-14, as MIDI controller numbers.
 constexpr std::array<std::uint8_t, 15> kMidiController = {0, 0, 1, 7, 10, 11, 91, 93, 64, 67,
@@ -115,6 +118,7 @@ public:
                     if (!(a & 0x80)) break;
                 }
                 tick += delay;
+                if (tick > kMaxTicks) return format_text("a score longer than a MIDI file can hold at byte %zu", at_);
             }
         }
     }
@@ -307,6 +311,10 @@ MidiToMus midi_to_mus(std::span<const std::uint8_t> midi) {
     for (const TimedEvent& item : timed) {
         const MidiEvent& event = *item.event;
         const std::uint64_t tick = clock.mus_tick_at(item.tick);
+        if (tick > kMaxTicks) {
+            result.cause = "a score longer than MUS music can hold";
+            return result;
+        }
         switch (event.kind) {
             case MidiEvent::Kind::tempo: clock.set_tempo(event.tempo); continue;
             case MidiEvent::Kind::end_of_track: continue;
@@ -357,7 +365,12 @@ MidiToMus midi_to_mus(std::span<const std::uint8_t> midi) {
             }
         }
     }
-    writer.event(clock.mus_tick_at(end), score_end, 0, {});
+    const std::uint64_t end_tick = clock.mus_tick_at(end);
+    if (end_tick > kMaxTicks) {
+        result.cause = "a score longer than MUS music can hold";
+        return result;
+    }
+    writer.event(end_tick, score_end, 0, {});
 
     const std::vector<std::uint8_t>& score = writer.score();
     const std::size_t start = kMusHeaderSize + 2 * instruments.size();

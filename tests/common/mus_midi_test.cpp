@@ -160,6 +160,8 @@ TEST(MusToMidi, RefusesWhatIsNoScoreWithItsCause) {
         {mus_lump(raw({0x00, 1, 0x30, 9, 0x60})), "system event 9 at byte 18"},
         {mus_lump(raw({0x40, 10, 1, 0x60})), "controller 10 at byte 16"},
         {"MUS\x1A" + u16le(0) + u16le(400) + std::string(10, '\0'), "its score starts past the end of the data"},
+        {mus_lump(raw({0x80, 60, 0x81, 0x80, 0x80, 0x80, 0x00, 0x60})),
+         "a score longer than a MIDI file can hold at byte 23"},  // a delay of 2^28 ticks
     };
     for (const auto& [lump, cause] : cases) {
         const MusToMidi converted = mus_to_midi(bytes_of(lump));
@@ -235,12 +237,17 @@ TEST(MidiToMus, RefusesWhatIsNoMidiFileWithItsCause) {
         {midi_file(0, 96, {raw({0, 0x90, 60})}), "an event runs past the end of track 1"},
         {midi_file(0, 96, {raw({0, 0xF4})}), "track 1 holds the status byte 0xF4, which a file cannot hold"},
         {midi_file(0, 0, {end}), "a time division of 0"},
+        // One tick a quarter at 16.7 s a quarter: 2^28 - 1 ticks are 142 years.
+        {midi_file(0, 1, {raw({0, 0xFF, 0x51, 3, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x90, 60, 1}) + end}),
+         "a score longer than MUS music can hold"},
     };
     for (const auto& [file, cause] : cases) {
         const MidiToMus converted = midi_to_mus(bytes_of(file));
         EXPECT_TRUE(converted.mus.empty()) << cause;
         EXPECT_EQ(converted.cause, cause);
-        EXPECT_EQ(read_midi_file(bytes_of(file)).cause, cause);
+        // The file itself reads; only its length is more than MUS holds.
+        const bool too_long = cause == "a score longer than MUS music can hold";
+        EXPECT_EQ(read_midi_file(bytes_of(file)).cause, too_long ? "" : cause);
     }
 }
 
