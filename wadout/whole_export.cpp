@@ -15,6 +15,7 @@
 #include "common/wad_directory.h"
 #include "wadout/archive_palette.h"
 #include "wadout/entry_dispatch.h"
+#include "wadout/texture_export.h"
 #include "wadout/entry_selection.h"
 #include "wadout/image_file.h"
 #include "wadout/map_export.h"
@@ -186,6 +187,9 @@ void WholeExport::export_entry(const WadEntry& entry, std::int32_t index) {
     const std::string name = entry.name.text();
     const EntryExport out{archive_, entry, name, settings_, console_, outputs_, palette_file_,
                           nullptr,  index, nullptr, &stem};
+    // Wall textures go as text where their bytes are of their format.
+    if (settings_.convert && folder == TreeFolder::lumps && is_texture_text_entry(name) && export_texture_text(out))
+        return line(entry.name, relative_stem + ".TXT");
     std::string extension;
     switch (writer) {
         case Writer::raw: export_raw(out); extension = ".DRI"; break;

@@ -1,5 +1,6 @@
-// Reads the manifest twice: once for its grammar, its kind and the PLAYPAL
-// whose colours the images take; then entry by entry, converting and
+// Reads the manifest twice: once for its grammar, its kind, the PLAYPAL
+// whose colours the images take and the PNAMES whose names texture texts
+// index; then entry by entry, converting and
 // storing each file in order.
 #include "wadput/whole_build.h"
 
@@ -13,6 +14,7 @@
 #include "common/map_format.h"
 #include "common/palette.h"
 #include "common/platform.h"
+#include "common/texture_text.h"
 #include "rawgen/converters.h"
 #include "rawgen/picture_header_file.h"
 #include "rawgen/run_palette.h"
@@ -80,6 +82,7 @@ private:
     void store_converted(const Line& line, InputFile& file, rawgen::InputKind kind);
     void store_map(const Line& line, const std::vector<std::uint8_t>& data);
     std::vector<std::uint8_t> read_whole(const Line& line, InputFile& file) const;
+    std::vector<std::string> read_patch_names(const Line& line) const;
     // Appends the bytes to the new WAD; returns where they start.
     std::int32_t append(const Line& line, std::span<const BytePiece> pieces, std::int64_t total);
     void record(std::int32_t position, std::int64_t size, const EntryName& name) {
@@ -92,11 +95,14 @@ private:
     ArchiveKind kind_ = ArchiveKind::pwad;
     bool kind_seen_ = false;
     rawgen::FoundPalette palette_;
+    std::vector<std::string> patch_names_;  // of the last PNAMES entry's file
 };
 
 void ManifestBuild::survey(InputFile& manifest) {
     static const EntryName kPlaypal = EntryName::from_text("PLAYPAL");
+    static const EntryName kPnames = EntryName::from_text("PNAMES");
     ManifestLines lines(manifest, manifest_path_);
+    std::optional<Line> pnames;
     std::string playpal;
     while (const auto line = lines.next()) {
         if (line->parsed.type == ManifestLine::Type::kind) {
@@ -104,6 +110,8 @@ void ManifestBuild::survey(InputFile& manifest) {
             kind_seen_ = true;
         } else if (line->parsed.name == kPlaypal && !line->parsed.path.empty()) {
             playpal = line->parsed.path;
+        } else if (line->parsed.name == kPnames && !line->parsed.path.empty()) {
+            pnames = *line;
         }
     }
     if (!kind_seen_)
@@ -121,6 +129,23 @@ void ManifestBuild::survey(InputFile& manifest) {
     };
     if (!playpal.empty()) palette_ = read_palette(beside(playpal));
     if (palette_.found != rawgen::PaletteRead::Read) palette_ = read_palette(directory_ + kPaletteFileName);
+    if (pnames) patch_names_ = read_patch_names(*pnames);
+}
+
+// The names of a PNAMES file, as text (.TXT) or as the raw entry; none when
+// it cannot be read (its own line reports that in its turn).
+std::vector<std::string> ManifestBuild::read_patch_names(const Line& line) const {
+    auto file = InputFile::open_if_regular(beside(line.parsed.path));
+    if (!file) return {};
+    const std::vector<std::uint8_t> bytes = read_whole(line, *file);
+    if (!path_has_extension(line.parsed.path, "TXT")) return pnames_names(bytes).value_or(std::vector<std::string>{});
+    try {
+        return pnames_from_text(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                file->path())
+            .names;
+    } catch (const Failure& failure) {
+        fail(line, failure.message());
+    }
 }
 
 std::int32_t ManifestBuild::append(const Line& line, std::span<const BytePiece> pieces, std::int64_t total) {
@@ -165,9 +190,17 @@ void ManifestBuild::store_converted(const Line& line, InputFile& file, rawgen::I
         }
         context.palette = palette_;
     }
+    if (kind == rawgen::InputKind::Texture) context.patch_names = patch_names_;
     const std::vector<std::uint8_t> bytes = read_whole(line, file);
     const rawgen::ConversionResult result = rawgen::convert(kind, bytes, context);
     if (result.failure) fail(line, result.failure->message());
+    // The build changes no file: rawgen appends new patch names to PNAMES.TXT.
+    if (!result.appended_patch_names.empty()) {
+        std::string names;
+        for (const auto& name : result.appended_patch_names) names += (names.empty() ? "" : ", ") + name;
+        fail(line, format_text("%s names patches the manifest's PNAMES lacks: %s (rawgen adds them to PNAMES.TXT)",
+                               file.path().c_str(), names.c_str()));
+    }
     if (!result.converted) {
         std::string said;
         for (const auto& shown : result.lines) said += shown.text;
@@ -221,6 +254,10 @@ void ManifestBuild::store(const Line& line) {
                                           std::pair{"WAV", rawgen::InputKind::Wav}, std::pair{"MAP", rawgen::InputKind::Map},
                                           std::pair{"MID", rawgen::InputKind::Midi}, std::pair{"MIDI", rawgen::InputKind::Midi}})
         if (path_has_extension(written, extension)) return store_converted(line, *file, kind);
+    // TEXTURE1.TXT, TEXTURE2.TXT and PNAMES.TXT; other .TXT files have no converter.
+    if (const auto text = rawgen::convertible_name(written.substr(written.find_last_of('/') + 1));
+        text && (text->kind == rawgen::InputKind::Texture || text->kind == rawgen::InputKind::Pnames))
+        return store_converted(line, *file, text->kind);
     fail(line, format_text("no converter for %s (an entry's raw data goes in a .DRI file)", path.c_str()));
 }
 

@@ -115,6 +115,38 @@ TEST(WadputBuildMode, MidiFilesAreCheckedAndStoredAsTheyAre) {
     EXPECT_FALSE(tree.dir.exists("new.wad"));
 }
 
+// Texture texts take their patch indices from the manifest's PNAMES (text
+// or raw, before or after them); a name it lacks fails the line, as the
+// build changes no file.
+TEST(WadputBuildMode, TextureTextsIndexTheManifestsPnames) {
+    Tree tree;
+    tree.dir.write("lumps/PNAMES.TXT", "WALL\r\nDOOR\r\n");
+    tree.dir.write("lumps/PNAMES.DRI", u32le(2) + std::string("DOOR\0\0\0\0WALL\0\0\0\0", 16));
+    tree.dir.write("lumps/TEXTURE1.TXT", "T 64 64\r\n* DOOR 0 0\r\n");
+    tree.dir.write("lumps/texture2.txt", "U 8 8\r\n* NEWPAT 0 0\r\n");
+    const std::string texture = u32le(1) + u32le(8) + std::string("T\0\0\0\0\0\0\0", 8) + u32le(0) + u16le(64) +
+                                u16le(64) + u32le(0) + u16le(1) + u16le(0) + u16le(0);
+    for (const char* pnames : {"lumps/PNAMES.TXT", "lumps/PNAMES.DRI"}) {
+        fs::remove(tree.dir / "new.wad");
+        const RunResult result = tree.build(std::string("PWAD\nTEXTURE1 lumps/TEXTURE1.TXT\nPNAMES ") + pnames + "\n");
+        ASSERT_EQ(result.status, 0) << result.out;
+        const ReadWad wad = read_wad_file(tree.dir / "new.wad");
+        ASSERT_EQ(wad.records.size(), 2u);
+        const bool text = std::string(pnames).ends_with(".TXT");
+        EXPECT_EQ(wad.data(wad.records[0]), texture + (text ? u16le(1) : u16le(0)) + u16le(0) + u16le(0));
+        if (text) {
+            EXPECT_EQ(wad.data(wad.records[1]), u32le(2) + std::string("WALL\0\0\0\0DOOR\0\0\0\0", 16));
+        }
+    }
+    fs::remove(tree.dir / "new.wad");
+    const RunResult result = tree.build("PWAD\nTEXTURE2 lumps/texture2.txt\nPNAMES lumps/PNAMES.TXT\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out,
+              "tree.txt, line 2: lumps/texture2.txt names patches the manifest's PNAMES lacks: NEWPAT (rawgen adds "
+              "them to PNAMES.TXT)\n");
+    EXPECT_FALSE(tree.dir.exists("new.wad"));
+}
+
 TEST(WadputBuildMode, AnIwadStaysAnIwadAndAnEmptyManifestIsAnEmptyArchive) {
     Tree tree;
     ASSERT_EQ(tree.build("IWAD\r\n").status, 0);
