@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "common/failure.h"
+#include "common/replacement_set.h"
+#include "common/signal_cleanup.h"
 
 namespace wad {
 
@@ -78,31 +80,63 @@ InputFile::InputFile(FileDescriptor fd, std::string path, std::int64_t size, Fil
       size_(size),
       identity_(identity) {}
 
-std::optional<InputFile> InputFile::open_any(const std::string& path, bool fitted) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) return std::nullopt;
-    struct stat info {};
-    if (fstat(fd.get(), &info) != 0 || S_ISDIR(info.st_mode)) return std::nullopt;
-    return InputFile(std::move(fd), path, static_cast<std::int64_t>(info.st_size), identity_from(info),
-                     fitted && S_ISREG(info.st_mode) ? fitted_buffer_size(info) : kBufferSize);
+namespace {
+
+// What a name leads to that is not a regular file, in a few words.
+std::string not_regular_cause(const struct stat& info) {
+    if (S_ISDIR(info.st_mode)) return "a directory";
+    if (S_ISFIFO(info.st_mode)) return "not a regular file: a FIFO or pipe";
+    if (S_ISSOCK(info.st_mode)) return "not a regular file: a socket";
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "not a regular file: a device";
+    return "not a regular file";
 }
 
-std::optional<InputFile> InputFile::open(const std::string& path) { return open_any(path, false); }
-
-std::optional<InputFile> InputFile::open_if_regular(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-    // The name may lead elsewhere by the time it is opened: the open does
-    // not wait, and the file is checked again.
+// Opens the regular file that the name leads to, found so before it is
+// opened (so no FIFO or device is ever opened) and opened without waiting,
+// then checked again: the name may lead elsewhere by then.
+std::optional<FileDescriptor> open_regular(const std::string& path, struct stat& info, std::string* why) {
+    auto refuse = [&](std::string cause) -> std::optional<FileDescriptor> {
+        if (why) *why = std::move(cause);
+        return std::nullopt;
+    };
+    if (why) why->clear();
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    if (!S_ISREG(info.st_mode)) return refuse(not_regular_cause(info));
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0) return std::nullopt;
-    if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    if (fstat(fd.get(), &info) != 0) return std::nullopt;
+    if (!S_ISREG(info.st_mode)) return refuse(not_regular_cause(info));
     // O_NONBLOCK stays: reads of a regular file do not wait on it either way.
-    return InputFile(std::move(fd), path, static_cast<std::int64_t>(info.st_size), identity_from(info),
-                     fitted_buffer_size(info));
+    return fd;
 }
 
-std::optional<InputFile> InputFile::open_to_take_whole(const std::string& path) { return open_any(path, true); }
+}  // namespace
+
+std::string cause_in_brackets(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return {};
+    return " (" + not_regular_cause(info) + ")";
+}
+
+std::optional<InputFile> InputFile::open_any(const std::string& path, bool fitted, std::string* why) {
+    struct stat info {};
+    auto fd = open_regular(path, info, why);
+    if (!fd) return std::nullopt;
+    return InputFile(std::move(*fd), path, static_cast<std::int64_t>(info.st_size), identity_from(info),
+                     fitted ? fitted_buffer_size(info) : kBufferSize);
+}
+
+std::optional<InputFile> InputFile::open(const std::string& path, std::string* why) {
+    return open_any(path, false, why);
+}
+
+std::optional<InputFile> InputFile::open_if_regular(const std::string& path, std::string* why) {
+    return open_any(path, true, why);
+}
+
+std::optional<InputFile> InputFile::open_to_take_whole(const std::string& path, std::string* why) {
+    return open_any(path, true, why);
+}
 
 void InputFile::read_first_block() {
     if (buffer_start_ != 0 || filled_ != 0 || at_end_ || sequential_) return;
@@ -255,29 +289,36 @@ bool InputFile::seek(std::int64_t offset) {
 
 OutputFile::OutputFile(FileDescriptor fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
 
+OutputFile::OutputFile(FileDescriptor fd, std::string path, std::shared_ptr<ReplacementSet> set)
+    : fd_(std::move(fd)), path_(std::move(path)), set_(std::move(set)) {}
+
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : buffer_(std::move(other.buffer_)),
       buffered_(std::exchange(other.buffered_, 0)),
       started_(other.started_),
       failed_(other.failed_),
       fd_(std::move(other.fd_)),
-      path_(std::move(other.path_)) {}
+      path_(std::move(other.path_)),
+      set_(std::move(other.set_)) {}
 
 OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
     if (this != &other) {
-        if (fd_.get() >= 0) drain();  // closed unchecked, as the destructor does
+        if (fd_.get() >= 0 && !set_) drain();  // closed unchecked, as the destructor does
         buffer_ = std::move(other.buffer_);
         buffered_ = std::exchange(other.buffered_, 0);
         started_ = other.started_;
         failed_ = other.failed_;
         fd_ = std::move(other.fd_);
         path_ = std::move(other.path_);
+        set_ = std::move(other.set_);
     }
     return *this;
 }
 
 OutputFile::~OutputFile() {
-    if (fd_.get() >= 0) drain();
+    // A temporary dropped unclosed goes with its set; a file written in
+    // place keeps what was written.
+    if (fd_.get() >= 0 && !set_) drain();
 }
 
 namespace {
@@ -293,10 +334,52 @@ std::optional<FileDescriptor> open_for_writing(const std::string& path, int flag
 
 }  // namespace
 
-std::optional<OutputFile> OutputFile::create(const std::string& path) {
-    auto fd = open_for_writing(path, O_TRUNC);
+std::optional<OutputFile> OutputFile::create_temporary(const std::string& path, int placement,
+                                                       const std::string& exists_message, int mode) {
+    std::string temporary = temporary_name_for(path);
+    SignalCleanup cleanup(temporary, path.size());
+    if (!cleanup.registered()) return std::nullopt;
+    auto fd = open_for_writing(temporary, O_EXCL);
     if (!fd) return std::nullopt;
-    return OutputFile(std::move(*fd), path);
+    if (mode >= 0) ::fchmod(fd->get(), static_cast<mode_t>(mode));
+    auto set = std::make_shared<ReplacementSet>();
+    set->add(std::move(temporary), path, std::move(cleanup), static_cast<ReplacementSet::Placement>(placement),
+             exists_message);
+    return OutputFile(std::move(*fd), path, std::move(set));
+}
+
+std::optional<OutputFile> OutputFile::create(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) return std::nullopt;
+        if (!S_ISREG(info.st_mode)) {
+            // A device, FIFO or socket holds no older file to keep: written
+            // in place, opened without waiting for a reader.
+            int fd = -1;
+            do fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+            while (fd < 0 && errno == EINTR);
+            if (fd < 0) return std::nullopt;
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            return OutputFile(FileDescriptor(fd), path);
+        }
+        // A file that could not be opened for writing is not replaced either.
+        if (::access(path.c_str(), W_OK) != 0) return std::nullopt;
+        return create_temporary(path, static_cast<int>(ReplacementSet::Placement::replace), {},
+                                static_cast<int>(info.st_mode & 0777));
+    }
+    return create_temporary(path, static_cast<int>(ReplacementSet::Placement::replace), {}, -1);
+}
+
+std::optional<OutputFile> OutputFile::create_to_appear(const std::string& path, const std::string& exists_message) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0) return std::nullopt;
+    return create_temporary(path, static_cast<int>(ReplacementSet::Placement::only_new), exists_message, -1);
+}
+
+void OutputFile::replace_together(OutputFile& first, OutputFile& second) {
+    if (!first.set_ || !second.set_ || first.set_ == second.set_) return;
+    first.set_->take_members_of(*second.set_);
+    second.set_ = first.set_;
 }
 
 std::optional<OutputFile> OutputFile::create_new(const std::string& path, const std::string& named_as) {
@@ -414,7 +497,9 @@ void OutputFile::close() {
     if (fd_.get() < 0) return;
     const bool drained = drain();
     const bool closed = ::close(fd_.release()) == 0;  // checked, and never tried twice
-    if (failed_ || !drained || !closed) throw Failure(write_error_message(path_));
+    std::shared_ptr<ReplacementSet> set = std::move(set_);
+    if (failed_ || !drained || !closed) throw Failure(write_error_message(path_));  // the temporary goes with the set
+    if (set) set->member_complete();
 }
 
 std::int64_t copy_in_kernel(InputFile& from, std::int64_t offset, OutputFile& to, std::int64_t count) {

@@ -1,6 +1,8 @@
-// Buffered binary files with RAII. Inputs are always opened read-only; outputs
-// are created (or truncated, or created exclusively) and checked when they
-// are closed, so a failed write is reported with the file's name.
+// Buffered binary files with RAII. Inputs are always opened read-only, and
+// only regular files are opened; outputs are written under a temporary name
+// beside their own and moved onto it when they are closed complete (or
+// created exclusively in place), and checked when they are closed, so a
+// failed write is reported with the file's name.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +55,7 @@ struct FileIdentity {
 std::optional<FileIdentity> identity_of(const std::string& path);
 
 class OutputFile;
+class ReplacementSet;
 
 // Bytes in memory, one of the pieces of a gathered write.
 struct BytePiece {
@@ -78,18 +81,21 @@ public:
     // The block buffer's size (a small file opened ahead gets a smaller one).
     static constexpr std::size_t kBlockSize = 1 << 16;
 
-    // Opens an existing file for reading; nothing when it cannot be opened
-    // (missing, a directory, no permission).
-    static std::optional<InputFile> open(const std::string& path);
+    // Opens an existing regular file for reading; nothing when it cannot be
+    // opened (missing, a directory, no permission) or is no regular file (a
+    // FIFO, device or socket, which is never opened, so nothing waits on
+    // it). `why`, when given, then receives the cause in a few words (empty
+    // where the system's open failed).
+    static std::optional<InputFile> open(const std::string& path, std::string* why = nullptr);
     // Opens the file only when it is a regular file, found so before it is
     // opened and opened without waiting, so that no FIFO or device is ever
     // opened; nothing otherwise. For a thread working ahead of the one that
     // uses the file, which opens any other file itself when its turn comes.
-    static std::optional<InputFile> open_if_regular(const std::string& path);
+    static std::optional<InputFile> open_if_regular(const std::string& path, std::string* why = nullptr);
     // Opens the file as open() does, for a reader that takes a small file
     // whole: a small regular file gets a buffer of its size, as one opened
     // ahead does, so that many held at once take little memory.
-    static std::optional<InputFile> open_to_take_whole(const std::string& path);
+    static std::optional<InputFile> open_to_take_whole(const std::string& path, std::string* why = nullptr);
 
     // Reads the first block into the buffer. Where it holds the whole file,
     // the descriptor is closed: every read that follows comes from memory.
@@ -140,7 +146,7 @@ private:
               std::size_t buffer_size = kBlockSize);
     // open() and open_to_take_whole(): `fitted` gives a small regular file
     // a buffer of its size.
-    static std::optional<InputFile> open_any(const std::string& path, bool fitted);
+    static std::optional<InputFile> open_any(const std::string& path, bool fitted, std::string* why);
     bool refill();
 
     FileDescriptor fd_;
@@ -161,8 +167,23 @@ private:
 
 class OutputFile {
 public:
-    // Creates the file, truncating one of the same name.
+    // Creates the file under a temporary name beside `path`; close() moves it
+    // onto `path` once it is complete, replacing a file of that name (whose
+    // permission bits it takes), and a file dropped unclosed or failed is
+    // removed: an older file stays as it was until the new one is whole.
+    // Nothing when `path` is a directory or a file that may not be written,
+    // or no temporary can be made. A name that leads to something other than
+    // a regular file (a device such as /dev/null) is written in place.
     static std::optional<OutputFile> create(const std::string& path);
+    // The same for a file that must not replace one: it appears under
+    // `path` only when complete, and never over a file that is there by
+    // then (close() then fails with `exists_message`). Nothing when a file
+    // of that name exists already.
+    static std::optional<OutputFile> create_to_appear(const std::string& path, const std::string& exists_message);
+    // Makes `second` go into place together with `first`: neither replaces
+    // a file until both are complete. Both must be made by create() and
+    // neither closed yet.
+    static void replace_together(OutputFile& first, OutputFile& second);
     // Creates the file only when no file of that name exists. Messages name
     // it as `named_as` when given (a temporary file standing for its target).
     static std::optional<OutputFile> create_new(const std::string& path, const std::string& named_as = {});
@@ -198,12 +219,16 @@ public:
     // Moves the write position (used to fill in a table written earlier).
     void seek(std::int64_t offset);
 
-    // Flushes and closes; a write that failed on the way throws a Failure
-    // naming the file.
+    // Flushes and closes, and moves the file into place; a write that failed
+    // on the way throws a Failure naming the file.
     void close();
 
 private:
     OutputFile(FileDescriptor fd, std::string path);
+    OutputFile(FileDescriptor fd, std::string path, std::shared_ptr<ReplacementSet> set);
+    // The temporary beside `path` and its set.
+    static std::optional<OutputFile> create_temporary(const std::string& path, int placement,
+                                                      const std::string& exists_message, int mode);
     // Hands over the buffered bytes: true when all went. A failed write
     // marks the file, so that close() reports it.
     bool drain();
@@ -218,6 +243,7 @@ private:
     FileDescriptor fd_;
     friend std::int64_t copy_in_kernel(InputFile&, std::int64_t, OutputFile&, std::int64_t);
     std::string path_;
+    std::shared_ptr<ReplacementSet> set_;  // nothing for a file written in place
 };
 
 // How an output file is made: over a file of the same name, or only where
@@ -246,6 +272,11 @@ std::vector<std::uint8_t> read_rest(InputFile& file);
 // copy between these two files (the caller copies the rest through the
 // buffers). A failed write throws the Failure naming the output.
 std::int64_t copy_in_kernel(InputFile& from, std::int64_t offset, OutputFile& to, std::int64_t count);
+
+// Why InputFile::open() refuses the name, as " (cause)" to end a message
+// with: the name leads to a directory or to no regular file. Empty
+// otherwise (a missing file or one that may not be read says no more).
+std::string cause_in_brackets(const std::string& path);
 
 // The message of a failed write, naming the file.
 std::string write_error_message(const std::string& path);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <memory>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,6 +63,26 @@ std::optional<DirectoryListing> directory_entries(const std::string& directory) 
 bool path_exists(const std::string& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;
+}
+
+namespace {
+
+// The directory part of a path ("." for a bare name) and its last part.
+std::pair<std::string, std::string> split_path(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {".", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+}  // namespace
+
+bool same_place(const std::string& first, const std::string& second) {
+    const auto [first_directory, first_name] = split_path(first);
+    const auto [second_directory, second_name] = split_path(second);
+    if (first_name != second_name || first_name.empty()) return false;
+    struct stat a {}, b {};
+    return ::stat(first_directory.c_str(), &a) == 0 && ::stat(second_directory.c_str(), &b) == 0 &&
+           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 bool is_directory(const std::string& path) {

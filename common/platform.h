@@ -28,6 +28,9 @@ std::string environment_or(const char* name, const std::string& fallback);
 std::optional<DirectoryListing> directory_entries(const std::string& directory);
 
 bool path_exists(const std::string& path);
+// True when the two paths name the same entry of the same directory,
+// whether or not a file is there yet.
+bool same_place(const std::string& first, const std::string& second);
 bool is_directory(const std::string& path);
 bool remove_file(const std::string& path);
 // Makes the directory, and those above it that are missing; true when it is

@@ -1,8 +1,7 @@
-// A raw entry file that appears only when its conversion succeeded: when no
-// file of that name exists it is created under the name itself and removed
-// again on failure; an existing file is replaced through a temporary name
-// and a rename, so a failed conversion leaves it as it was, and a replaced
-// file keeps its mode. No partial file stays either way.
+// A raw entry file that appears only when its conversion succeeded: it is
+// written under a temporary name and moved onto its own when complete, so a
+// failed conversion leaves an older file as it was (a replaced file keeps
+// its mode) and no partial file stays.
 #pragma once
 
 #include <optional>
@@ -18,10 +17,10 @@ public:
     // file without write permission) or no temporary file can be created.
     static std::optional<ReplacingFile> create(const std::string& target);
 
-    ReplacingFile(ReplacingFile&& other) noexcept;
+    ReplacingFile(ReplacingFile&& other) noexcept = default;
     ReplacingFile& operator=(ReplacingFile&&) = delete;
     // Without commit() the temporary file is removed.
-    ~ReplacingFile();
+    ~ReplacingFile() = default;
 
     OutputFile& out() { return *out_; }
 
@@ -30,12 +29,9 @@ public:
     void commit();
 
 private:
-    ReplacingFile(std::string target, std::string temporary, OutputFile out);
+    explicit ReplacingFile(OutputFile out);
 
-    std::string target_;
-    std::string temporary_;  // empty when written under the target's own name
     std::optional<OutputFile> out_;
-    bool pending_ = true;
 };
 
 }  // namespace wad::rawgen

@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "common/console.h"
+#include "common/signal_cleanup.h"
 #include "wadout/wadout.h"
 
 int main(int argc, char** argv) {
+    wad::prepare_signals();
     wad::Console console(stdout, stdin);
     return wad::wadout::run_wadout(std::vector<std::string>(argv + 1, argv + argc), console);
 }

@@ -16,8 +16,11 @@ namespace wad::wadout {
 namespace {
 
 // The one-line picture header file beside the image: width, height, offsets.
-void write_picture_header_file(const EntryExport& entry, const std::string& path, const FoundPicture& picture) {
+// Neither file replaces an older one until both are complete.
+void write_picture_header_file(const EntryExport& entry, const std::string& path, const FoundPicture& picture,
+                               OutputFile& image_file) {
     OutputFile file = create_output(entry, path);
+    OutputFile::replace_together(image_file, file);
     const PictureSize size = picture.prepared ? PictureSize{picture.prepared->width, picture.prepared->height}
                                               : PictureSize{static_cast<std::int16_t>(picture.image.width()),
                                                             static_cast<std::int16_t>(picture.image.height())};
@@ -75,9 +78,9 @@ void export_picture(const EntryExport& entry, FoundPicture picture) {
     if (!picture.whole) throw Failure(past_end_message(entry));
 
     // The image file is created first, then the picture header file; when
-    // that one cannot be created, the empty image file stays.
+    // that one cannot be created, neither appears.
     OutputFile image_file = create_output(entry, image_file_name(entry.settings, name.base));
-    write_picture_header_file(entry, name.base + ".dgh", picture);
+    write_picture_header_file(entry, name.base + ".dgh", picture, image_file);
     if (picture.prepared && picture.prepared->palette != palette) {
         // Prepared with another palette: the picture is decoded again here.
         const auto again = picture_test(entry.archive, entry.record);

@@ -2,6 +2,7 @@
 #include "wadout/run_outputs.h"
 
 #include "common/failure.h"
+#include "common/platform.h"
 
 namespace wad::wadout {
 
@@ -24,10 +25,11 @@ void RunOutputs::refuse_input(const std::string& path) const {
 }
 
 OutputFile RunOutputs::create(const std::string& path, const char* failure_format, WriteBehind* behind) {
-    // A file created new cannot be an input: in the usual case (an empty
-    // directory) this is the only call, and no lookup of the name is made
-    // for the comparison.
-    if (auto file = OutputFile::create_new(path)) {
+    // A file made new cannot be an input: in the usual case (an empty
+    // directory) the name is looked up once, and no identity is compared.
+    if (!platform::path_exists(path)) {
+        auto file = OutputFile::create(path);
+        if (!file) throw Failure(format_text(failure_format, path.c_str()), Failure::Kind::quiet_silences);
         if (behind) behind->created(path);
         return std::move(*file);
     }

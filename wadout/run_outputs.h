@@ -19,7 +19,8 @@ class RunOutputs {
 public:
     RunOutputs(const ExportSettings& settings, const InputFile& archive);
 
-    // Creates the output file, replacing one of that name. Fails, before
+    // Creates the output file, which replaces one of that name when it is
+    // closed complete (OutputFile::create). Fails, before
     // anything is changed, when the path names the archive or the batch list
     // file (and takes back a claim of the path); a failure to create it
     // throws `failure_format` (a "%s" for the path) as a failure -q silences.

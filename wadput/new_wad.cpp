@@ -21,17 +21,22 @@ std::string too_large_message(const std::string& path) {
 
 }  // namespace
 
-NewWad::UnfinishedFile::UnfinishedFile(const std::string& path)
-    : path(path), file(create_or_fail(path, Creation::exclusive, Failure::Kind::shown, "Can't create new WAD file %s")) {}
-
-NewWad::UnfinishedFile::~UnfinishedFile() {
-    if (keep) return;
-    file.reset();  // closed before its name goes
-    platform::remove_file(path);
+NewWad::UnfinishedFile::UnfinishedFile(const std::string& path) : path(path) {
+    const std::string refusal = format_text("Can't create new WAD file %s", path.c_str());
+    file = OutputFile::create_to_appear(path, refusal);
+    if (!file) throw Failure(refusal);
 }
 
+// An unfinished file never had the name: its temporary goes with it.
+NewWad::UnfinishedFile::~UnfinishedFile() = default;
+
 NewWad::NewWad(const std::string& path)
-    : path_(path), out_(path), file_(*out_.file), identity_(file_.identity()), work_() {}
+    : path_(path), out_(path), file_(*out_.file), identity_(file_.identity()), work_() {
+    // The work file took the name the new WAD is to have.
+    if (is_named(WorkFile::kName)) throw Failure(format_text("Can't create work file %s", WorkFile::kName));
+}
+
+bool NewWad::is_named(const std::string& path) const { return platform::same_place(path, path_); }
 
 NewWad::~NewWad() = default;
 
@@ -85,8 +90,7 @@ void NewWad::finish() {
     header_.encode(bytes);
     file_.seek(0);
     file_.write(bytes, sizeof bytes);
-    file_.close();
-    out_.keep = true;
+    file_.close();  // moved onto its name, never over a file that appeared meanwhile
 }
 
 void GatheredWrite::write_next(std::int64_t count) {

@@ -1,6 +1,7 @@
 // The WAD being written: header placeholder at 0, entry data from byte 12
 // with no gaps, the directory (collected in the work file) at the end. The
-// file is created exclusively and removed again unless finish() completed.
+// file is written under a temporary name and appears under its own only
+// when finish() completed it, never over a file of that name.
 #pragma once
 
 #include <algorithm>
@@ -29,6 +30,8 @@ public:
 
     // True when the open input is this new WAD itself (device and inode).
     bool is(const InputFile& input) const { return input.identity() == identity_; }
+    // True when the path names where the new WAD is to appear.
+    bool is_named(const std::string& path) const;
     const std::string& path() const { return path_; }
     // The files the run writes: this one and the work file.
     std::vector<FileIdentity> written_files() const { return {identity_, work_.identity()}; }
@@ -63,10 +66,9 @@ public:
     void finish();
 
 private:
-    // The new WAD's file, created exclusively; when the run ends before
-    // finish() it is closed and then removed. Declared before the work file,
-    // so a work file that cannot be created removes it too; a file that
-    // could not be created is never removed (it belongs to someone else).
+    // The new WAD's file, under its temporary name; when the run ends before
+    // finish() the temporary is removed. Declared before the work file, so
+    // a work file that cannot be created removes it too.
     struct UnfinishedFile {
         explicit UnfinishedFile(const std::string& path);
         ~UnfinishedFile();
@@ -75,7 +77,6 @@ private:
 
         std::string path;
         std::optional<OutputFile> file;
-        bool keep = false;
     };
 
     std::string path_;

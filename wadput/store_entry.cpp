@@ -3,6 +3,8 @@
 // padded with bytes the file does not hold.
 #include "wadput/store_entry.h"
 
+#include <algorithm>
+
 #include "common/failure.h"
 #include "common/map_format.h"
 
@@ -48,6 +50,10 @@ void store_map(NewWad& wad, InputFile& file, Console& console) {
         const std::string name(kMapSectionFormats[*slot].name);
         throw Failure(format_text("Map file %s: %s runs past the end of the file", path.c_str(), name.c_str()));
     }
+    // A table of nothing but empty sections is no map (the table of a file
+    // cut short before it was written is all zeros).
+    if (std::all_of(table->lengths.begin(), table->lengths.end(), [](std::uint32_t length) { return length == 0; }))
+        throw Failure(format_text("Map file %s: its section table holds no section with data", path.c_str()));
 
     WadEntry marker;
     marker.name = EntryName::from_text(marker_name);
@@ -74,11 +80,12 @@ void store_map(NewWad& wad, InputFile& file, Console& console) {
 // opened).
 void store_file(NewWad& wad, const std::string& path, std::optional<InputFile> file,
                 const std::string& entry_name, Console& console) {
-    if (!file) throw Failure(format_text("Can't find file %s", path.c_str()));
-    // Read while it grows, it would never end.
-    if (wad.is(*file))
+    // Read while it grows, it would never end; the new WAD has its name
+    // only once it is complete, so the name itself is refused too.
+    if (wad.is_named(path) || (file && wad.is(*file)))
         throw Failure(format_text("Will not read %s: it is the new WAD file %s being written", path.c_str(),
                                   wad.path().c_str()));
+    if (!file) throw Failure(format_text("Can't find file %s%s", path.c_str(), cause_in_brackets(path).c_str()));
     if (!entry_name.empty() && entry_name[0] == '*')
         store_map(wad, *file, console);
     else

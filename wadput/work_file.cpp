@@ -14,11 +14,14 @@ void WorkFile::refuse_if_present() {
 
 WorkFile::WorkFile() : file_(OutputFile::create_new(kName)) {
     if (!file_) throw Failure(format_text("Can't create work file %s", kName));
+    // Registered only once it is known to be this run's own.
+    cleanup_ = SignalCleanup(kName);
 }
 
 WorkFile::~WorkFile() {
     file_.reset();
     platform::remove_file(kName);
+    cleanup_.release();
 }
 
 void WorkFile::append(const WadEntry& record) {

@@ -1,6 +1,7 @@
 // The work file "xyz_123.456" in the current directory, where the new WAD's
 // directory records are collected while its data is written. It is created
-// exclusively and removed again when its owner goes away, whatever happened.
+// exclusively and removed again when its owner goes away, whatever happened,
+// or when a signal ends the run.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "common/files.h"
+#include "common/signal_cleanup.h"
 #include "common/wad_records.h"
 
 namespace wad::wadput {
@@ -33,6 +35,7 @@ public:
 
 private:
     std::optional<OutputFile> file_;
+    SignalCleanup cleanup_;
     std::int64_t records_ = 0;
 };
 

@@ -58,24 +58,18 @@ TEST(InputFile, ReadsWhatTheFileHoldsWhereverItSeeks) {
 }
 
 // A pipe cannot be read at a position; it is read in order all the same.
-TEST(InputFile, ReadsAPipe) {
+// A pipe (or FIFO) is no input: it is refused at once with its cause, never
+// read or waited on.
+TEST(InputFile, RefusesAPipe) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
-    std::thread writer([fd = fds[1]] {
-        for (int i = 0; i < 1000; ++i) {
-            const std::string line = "line " + std::to_string(i) + "\n";
-            if (write(fd, line.data(), line.size()) < 0) break;
-        }
-        close(fd);
-    });
-    auto file = InputFile::open("/proc/self/fd/" + std::to_string(fds[0]));
-    ASSERT_TRUE(file);
-    std::string text;
-    for (int c; (c = file->get()) >= 0;) text.push_back(static_cast<char>(c));
-    writer.join();
+    std::string why;
+    EXPECT_FALSE(InputFile::open("/proc/self/fd/" + std::to_string(fds[0]), &why));
+    EXPECT_EQ(why, "not a regular file: a FIFO or pipe");
+    EXPECT_FALSE(InputFile::open("/dev/zero", &why));
+    EXPECT_EQ(why, "not a regular file: a device");
     close(fds[0]);
-    EXPECT_EQ(text.substr(0, 14), "line 0\nline 1\n");
-    EXPECT_EQ(text.size(), 8890u);
+    close(fds[1]);
 }
 
 // Lines of at most N characters up to a line feed, a longer line in pieces,
@@ -165,7 +159,7 @@ TEST(InputFileAhead, AFileReadWholeIsReadFromMemory) {
             SCOPED_TRACE(size);
             const std::string content = bytes.substr(0, size);
             dir.write("f", content);
-            auto file = open(dir / "f");
+            auto file = open(dir / "f", nullptr);
             ASSERT_TRUE(file);
             EXPECT_EQ(file->buffer_size(), size < InputFile::kBlockSize ? std::max<std::size_t>(size + 1, 512)
                                                                         : InputFile::kBlockSize);

@@ -36,12 +36,13 @@ __attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept 
 
 namespace {
 
+// A file written in place keeps what was written, closed or not.
 TEST(OutputFile, DroppedWithoutCloseKeepsItsBytes) {
     ScratchDir dir;
     std::string bytes;
     for (int i = 0; i < 1000; ++i) bytes.push_back(static_cast<char>('A' + i % 26));
     {
-        auto file = OutputFile::create(dir / "dropped");
+        auto file = OutputFile::create_new(dir / "dropped");
         ASSERT_TRUE(file);
         file->write(bytes.data(), bytes.size());
         // Dropped here, unclosed, with its bytes still in the buffer.
@@ -50,7 +51,7 @@ TEST(OutputFile, DroppedWithoutCloseKeepsItsBytes) {
     {
         std::optional<OutputFile> moved;
         {
-            auto file = OutputFile::create(dir / "moved");
+            auto file = OutputFile::create_new(dir / "moved");
             ASSERT_TRUE(file);
             file->write_text("moved bytes");
             moved.emplace(std::move(*file));
@@ -59,8 +60,8 @@ TEST(OutputFile, DroppedWithoutCloseKeepsItsBytes) {
     }
     EXPECT_EQ(dir.read("moved"), "moved bytes, and more");
     {
-        auto first = OutputFile::create(dir / "first");
-        auto second = OutputFile::create(dir / "second");
+        auto first = OutputFile::create_new(dir / "first");
+        auto second = OutputFile::create_new(dir / "second");
         ASSERT_TRUE(first && second);
         first->write_text("first bytes");
         second->write_text("second bytes");
@@ -69,6 +70,81 @@ TEST(OutputFile, DroppedWithoutCloseKeepsItsBytes) {
     }
     EXPECT_EQ(dir.read("first"), "first bytes");
     EXPECT_EQ(dir.read("second"), "second bytes, more");
+}
+
+// A file made by create() appears only when closed complete: dropped
+// unclosed, or failed, it leaves the older file of its name as it was and
+// no temporary; closed, it replaces it whole and takes its permission bits.
+// Two files made to go together appear only when both are complete.
+TEST(OutputFile, ReplacesAnOlderFileOnlyWhenComplete) {
+    ScratchDir dir;
+    dir.write("kept", "older bytes");
+    std::filesystem::permissions(dir / "kept", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    {
+        auto file = OutputFile::create(dir / "kept");
+        ASSERT_TRUE(file);
+        file->write_text(std::string(200000, 'n'));
+        file->flush();
+        EXPECT_EQ(dir.read("kept"), "older bytes");
+        EXPECT_EQ(dir.names().size(), 2u);  // and its temporary
+    }
+    EXPECT_EQ(dir.read("kept"), "older bytes");
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"kept"});
+    {
+        auto file = OutputFile::create(dir / "kept");
+        ASSERT_TRUE(file);
+        file->write_text("newer bytes");
+        file->close();
+    }
+    EXPECT_EQ(dir.read("kept"), "newer bytes");
+    EXPECT_EQ(std::filesystem::status(dir / "kept").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"kept"});
+
+    dir.write("A.PCX", "old image");
+    dir.write("A.dgh", "old header");
+    for (const bool image_closed : {false, true}) {
+        auto image = OutputFile::create(dir / "A.PCX");
+        auto header = OutputFile::create(dir / "A.dgh");
+        ASSERT_TRUE(image && header);
+        OutputFile::replace_together(*image, *header);
+        image->write_text("new image");
+        header->write_text("new header");
+        header->close();
+        EXPECT_EQ(dir.read("A.dgh"), "old header");  // waits for the image
+        if (image_closed) image->close();
+        else image.reset();  // the image failed: neither is replaced
+        EXPECT_EQ(dir.read("A.PCX"), image_closed ? "new image" : "old image");
+        EXPECT_EQ(dir.read("A.dgh"), image_closed ? "new header" : "old header");
+    }
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"A.PCX", "A.dgh", "kept"}));
+}
+
+// A file that must not replace one appears only when complete, and never
+// over a file that took its name meanwhile; it is refused at once when the
+// name is taken already.
+TEST(OutputFile, AppearsOnlyWhereNoFileIs) {
+    ScratchDir dir;
+    dir.write("taken", "theirs");
+    EXPECT_FALSE(OutputFile::create_to_appear(dir / "taken", "exists"));
+    auto file = OutputFile::create_to_appear(dir / "new", "new exists");
+    ASSERT_TRUE(file);
+    file->write_text("ours");
+    dir.write("new", "came meanwhile");
+    try {
+        file->close();
+        ADD_FAILURE() << "closed over a file";
+    } catch (const wad::Failure& failure) {
+        EXPECT_EQ(failure.message(), "new exists");
+    }
+    file.reset();
+    EXPECT_EQ(dir.read("new"), "came meanwhile");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"new", "taken"}));
+    auto other = OutputFile::create_to_appear(dir / "other", "other exists");
+    ASSERT_TRUE(other);
+    other->write_text("complete");
+    other->close();
+    EXPECT_EQ(dir.read("other"), "complete");
 }
 
 // What reaches the file at each call is what a stdio stream with a buffer
@@ -93,7 +169,7 @@ TEST(OutputFile, HandsOverTheBytesAStdioStreamWould) {
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 23);
     for (std::size_t c = 0; c < cases.size(); ++c) {
         ScratchDir dir;
-        auto ours = OutputFile::create(dir / "ours");
+        auto ours = OutputFile::create_new(dir / "ours");  // in place: its size is seen as it grows
         std::FILE* stream = std::fopen((dir / "stdio").c_str(), "w+b");
         ASSERT_TRUE(ours && stream);
         std::vector<char> buffer(kStream);

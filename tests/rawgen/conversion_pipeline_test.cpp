@@ -260,7 +260,7 @@ TEST(ConversionPipeline, FailedWriteInAMapAsOnOneCore) {
             dir.write("M2.MAP", text);
             dir.write("M3.MAP", "[VERTEXES]\r\n1,2\r\n[END]\r\n");
         },
-        {"sh", "-c", "trap '' XFSZ; ulimit -f 97; exec \"$0\" \"$@\""});
+        {"sh", "-c", "ulimit -f 97; exec \"$0\" \"$@\""});
     const std::string& out = outcome.result.out;
     EXPECT_EQ(outcome.result.status, 1);
     EXPECT_NE(out.find("Converting M2.MAP... \nTHINGS : 5000 bytes\nError writing file M2.DRI.\n"), std::string::npos)

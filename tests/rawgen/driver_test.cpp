@@ -205,7 +205,7 @@ TEST(RawgenDriver, OutputThatCannotBeCreatedFailsThatFileOnly) {
     }
 }
 
-// A write that fails (here under a file size limit, SIGXFSZ ignored) names
+// A write that fails (here under a shell's file size limit) names
 // the raw entry file, not the temporary one, and leaves the older file; the
 // walk goes on with the next file.
 TEST(RawgenDriver, FailedWriteNamesTheRawEntryFileAndKeepsTheOlderOne) {
@@ -214,7 +214,7 @@ TEST(RawgenDriver, FailedWriteNamesTheRawEntryFileAndKeepsTheOlderOne) {
     dir.write("A.DRI", "old");
     dir.write("B.MUS", "b");
     RunOptions options;
-    options.prefix = {"sh", "-c", "trap '' XFSZ; ulimit -f 97; exec \"$0\" \"$@\""};
+    options.prefix = {"sh", "-c", "ulimit -f 97; exec \"$0\" \"$@\""};
     const RunResult result = run_rawgen(dir.path(), "Y\n", options);
     EXPECT_EQ(result.out, kStart + "Converting A.MUS... Error writing file A.DRI.\nConverting B.MUS... Wrote 4 bytes.\n");
     EXPECT_EQ(result.status, 1);

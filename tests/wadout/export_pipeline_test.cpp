@@ -237,7 +237,7 @@ TEST(ExportPipeline, AFileThatCannotBeWrittenEndsTheRunThereAsOnOneCore) {
     wad.add("S_END").add("LUMP", "text, no picture");
     add_map(wad, "MAP01", 1);
     list += "LUMP\nMAP01\n";
-    const std::vector<std::string> limit = {"/bin/sh", "-c", "trap '' XFSZ; exec prlimit --fsize=8192 \"$0\" \"$@\""};
+    const std::vector<std::string> limit = {"/bin/sh", "-c", "exec prlimit --fsize=8192 \"$0\" \"$@\""};
     const auto with_limit = [&](const std::vector<std::string>& cores) {
         std::vector<std::string> prefix = limit;
         prefix.insert(prefix.end(), cores.begin(), cores.end());
@@ -253,7 +253,9 @@ TEST(ExportPipeline, AFileThatCannotBeWrittenEndsTheRunThereAsOnOneCore) {
     EXPECT_EQ(out.substr(out.find("A29.PCX.\n") + 9), "Error writing file BIG.PCX.\n") << out;
     Names names;
     for (const auto& file : pinned.files) names.push_back(file.first);
-    EXPECT_EQ(names.size(), 2 * 30 + 2 + 3u);
-    EXPECT_EQ(std::count(names.begin(), names.end(), "BIG.PCX"), 1);
+    // Neither file of the picture that could not be written appears.
+    EXPECT_EQ(names.size(), 2 * 30 + 3u);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "BIG.PCX"), 0);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "BIG.dgh"), 0);
     EXPECT_EQ(std::count(names.begin(), names.end(), "A30.PCX"), 0);
 }

@@ -297,7 +297,7 @@ TEST(MapRecords, WriteFailingInsideTheTextEndsTheRunWithItsMessage) {
     for (int limit = 1; limit < 737; limit += 12) {
         std::filesystem::remove(run.dir / "MAP01.MAP");
         RunOptions options;
-        options.prefix = {"sh", "-c", "trap '' XFSZ; ulimit -f " + std::to_string(limit) + "; exec \"$0\" \"$@\""};
+        options.prefix = {"sh", "-c", "ulimit -f " + std::to_string(limit) + "; exec \"$0\" \"$@\""};
         const RunResult result = run_wadout(run.dir.path(), {"a.wad", "MAP01"}, options);
         EXPECT_EQ(result.status, 1) << limit << result.err;
         EXPECT_TRUE(result.out.ends_with("Error writing file MAP01.MAP.\n")) << limit << result.out;

@@ -115,10 +115,10 @@ TEST(WadputWriteFailure, AFullDiskIsReportedAndTheNewWadRemoved) {
     dir.write("src.wad", source.build());
     dir.write("b.txt", "A,ENTRY\n");
     dir.write("A.DRI", "a");
-    // Files may grow to 4 blocks of 512 bytes; SIGXFSZ is ignored, so a
+    // Files may grow to 4 blocks of 512 bytes; the program ignores SIGXFSZ, so a
     // write past that fails the way a full disk does.
     RunOptions options;
-    options.prefix = {"sh", "-c", "trap '' XFSZ; ulimit -f 4; exec \"$0\" \"$@\""};
+    options.prefix = {"sh", "-c", "ulimit -f 4; exec \"$0\" \"$@\""};
     const RunResult result = run_wadput(dir.path(), {"-a", "b.txt", "src.wad", "new.wad"}, options);
     EXPECT_EQ(result.out, "Copying BIG (8000 bytes)...\nError writing file new.wad.\n");
     EXPECT_EQ(result.status, 1);
@@ -134,7 +134,7 @@ TEST(WadputWriteFailure, TheFirstFailedWriteEndsTheRun) {
     dir.write("AFTER.DRI", "after");
     dir.write("b.txt", "SMALL,SMALL\nBIG,BIG\nAFTER,AFTER\n");
     RunOptions options;
-    options.prefix = {"sh", "-c", "trap '' XFSZ; ulimit -f 97; exec \"$0\" \"$@\""};
+    options.prefix = {"sh", "-c", "ulimit -f 97; exec \"$0\" \"$@\""};
     const RunResult result = run_wadput(dir.path(), {"-n", "b.txt", "new.wad"}, options);
     EXPECT_EQ(result.out,
               "Storing entry SMALL from SMALL.DRI...Wrote 100 bytes\n"
@@ -164,7 +164,7 @@ TEST(WadputWriteFailure, AFullDiskInAPaddedRunStopsAtTheEntryItCuts) {
         dir.write("src.wad", source.build());
         dir.write("b.txt", "A,NONE\n");
         RunOptions options;
-        options.prefix = {"sh", "-c", std::string("trap '' XFSZ; ulimit -f ") + c.blocks + "; exec \"$0\" \"$@\""};
+        options.prefix = {"sh", "-c", std::string("ulimit -f ") + c.blocks + "; exec \"$0\" \"$@\""};
         const RunResult result = run_wadput(dir.path(), {"-r", "b.txt", "src.wad", "new.wad"}, options);
         const std::string size = std::to_string(c.entry_size);
         EXPECT_EQ(result.out, "Copying E1 (" + size + " bytes)...Done\nCopying E2 (" + size +
@@ -201,7 +201,7 @@ TEST(WadputSelf, TheNewWadIsNoRawEntryFile) {
         dir.write("b.txt", "A,A\nnew,SELF\n");
         dir.write("src.wad", WadBuilder().add("S", "s").build());
         RunOptions options;
-        options.prefix = {"sh", "-c", "trap '' XFSZ; ulimit -f 2000; exec \"$0\" \"$@\""};
+        options.prefix = {"sh", "-c", "ulimit -f 2000; exec \"$0\" \"$@\""};
         const Names args = std::string(mode) == "-n" ? Names{"-n", "b.txt", "new.DRI"}
                                                      : Names{"-a", "b.txt", "src.wad", "new.DRI"};
         const RunResult result = run_wadput(dir.path(), args, options);

@@ -34,8 +34,10 @@ TEST(WadputNewWad, RemovedUnlessFinished) {
     inside(dir, [&] {
         {
             NewWad wad("new.wad");
-            EXPECT_TRUE(dir.exists("new.wad"));
+            // The new WAD has its name only once it is finished.
+            EXPECT_FALSE(dir.exists("new.wad"));
             EXPECT_TRUE(dir.exists("xyz_123.456"));
+            EXPECT_EQ(dir.names().size(), 2u);
         }
         EXPECT_TRUE(dir.names().empty());
         {

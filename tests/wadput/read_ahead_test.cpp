@@ -220,7 +220,7 @@ TEST(WadputReadAhead, AFullDiskAmongWaitingEntriesStopsAtTheEntryItCuts) {
         dir.write("b.txt", batch);
         RunOptions options;
         // 10 blocks of 512 bytes: the header and 17 entries fit, the 18th does not.
-        options.prefix = {"sh", "-c", "trap '' XFSZ; ulimit -f 10; exec \"$0\" \"$@\""};
+        options.prefix = {"sh", "-c", "ulimit -f 10; exec \"$0\" \"$@\""};
         const Names args = std::string(mode) == "-n" ? Names{"-n", "b.txt", "new.wad"}
                                                      : Names{"-r", "b.txt", "src.wad", "new.wad"};
         const RunResult result = run_wadput(dir.path(), args, options);

@@ -1,0 +1,145 @@
+// The table of files to remove (or to move into place) when a signal ends
+// the run, and the handler that walks it. A handler receives no argument, so
+// the table is the one object of the programs that lives outside every
+// function: a fixed array whose slots are claimed with atomic operations, so
+// any thread may register while the handler may run on any other. The
+// handler calls only unlink, rename, signal, sigprocmask and raise.
+#include "common/signal_cleanup.h"
+
+#include <atomic>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <unistd.h>
+
+namespace wad {
+
+namespace {
+
+enum SlotState : int { kFree, kFilling, kPending, kFinishing, kClaimed };
+
+// Files registered at once: the files being written ahead of a walk and the
+// run's own few are far fewer.
+constexpr int kSlots = 1024;
+
+struct CleanupTable {
+    std::atomic<int> state[kSlots];
+    std::size_t target_length[kSlots];
+    char path[kSlots][PATH_MAX];
+    std::atomic<bool> ending{false};
+    std::atomic<unsigned long> names_made{0};
+};
+
+// Zero-initialised: every slot starts free.
+CleanupTable table;
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void end_by_signal(int number) {
+    table.ending.store(true);
+    for (int slot = 0; slot < kSlots; ++slot) {
+        int seen = kPending;
+        if (table.state[slot].compare_exchange_strong(seen, kClaimed)) {
+            ::unlink(table.path[slot]);
+        } else if (seen == kFinishing && table.state[slot].compare_exchange_strong(seen, kClaimed)) {
+            char target[PATH_MAX];
+            const std::size_t length = table.target_length[slot];
+            std::memcpy(target, table.path[slot], length);
+            target[length] = '\0';
+            ::rename(table.path[slot], target);
+        }
+    }
+    std::signal(number, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, number);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    std::raise(number);
+}
+
+}  // namespace
+
+void prepare_signals() {
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct sigaction action {};
+    action.sa_handler = end_by_signal;
+    sigemptyset(&action.sa_mask);
+    for (int number : kEndingSignals) sigaddset(&action.sa_mask, number);
+    for (int number : kEndingSignals) {
+        struct sigaction before {};
+        if (sigaction(number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+        sigaction(number, &action, nullptr);
+    }
+}
+
+SignalCleanup::SignalCleanup(const std::string& path, std::size_t target_length) {
+    if (path.size() >= PATH_MAX || target_length > path.size()) return;
+    for (int slot = 0; slot < kSlots; ++slot) {
+        int seen = kFree;
+        if (!table.state[slot].compare_exchange_strong(seen, kFilling)) continue;
+        std::memcpy(table.path[slot], path.c_str(), path.size() + 1);
+        table.target_length[slot] = target_length;
+        table.state[slot].store(kPending);
+        slot_ = slot;
+        // A signal being handled may have passed this slot already: the
+        // process is ending, and this thread waits for it rather than make
+        // a file that nobody would remove.
+        while (table.ending.load()) ::pause();
+        return;
+    }
+}
+
+SignalCleanup::SignalCleanup(SignalCleanup&& other) noexcept : slot_(other.slot_) { other.slot_ = -1; }
+
+SignalCleanup& SignalCleanup::operator=(SignalCleanup&& other) noexcept {
+    if (this != &other) {
+        release();
+        slot_ = other.slot_;
+        other.slot_ = -1;
+    }
+    return *this;
+}
+
+void SignalCleanup::mark_finishing() {
+    if (slot_ < 0) return;
+    int seen = kPending;
+    table.state[slot_].compare_exchange_strong(seen, kFinishing);
+}
+
+void SignalCleanup::release() {
+    if (slot_ < 0) return;
+    // A slot the handler claimed stays claimed: the process is ending.
+    for (int seen : {kPending, kFinishing}) {
+        if (table.state[slot_].compare_exchange_strong(seen, kFree)) break;
+    }
+    slot_ = -1;
+}
+
+namespace {
+constexpr std::string_view kTemporaryMark = "[wadtools-";
+}
+
+std::string temporary_name_for(const std::string& target) {
+    const unsigned long number = table.names_made.fetch_add(1);
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, "%s%ld-%lu]", kTemporaryMark.data(), static_cast<long>(::getpid()), number);
+    return target + suffix;
+}
+
+bool is_temporary_name(const std::string& name) {
+    const std::size_t mark = name.rfind(kTemporaryMark);
+    if (mark == std::string::npos || name.back() != ']') return false;
+    // PID-N]: digits, a dash, digits, the bracket.
+    std::size_t at = mark + kTemporaryMark.size();
+    auto digits = [&] {
+        const std::size_t start = at;
+        while (at < name.size() && name[at] >= '0' && name[at] <= '9') ++at;
+        return at > start;
+    };
+    if (!digits() || at >= name.size() || name[at++] != '-' || !digits()) return false;
+    return at + 1 == name.size();
+}
+
+}  // namespace wad

@@ -1,0 +1,57 @@
+// What a run made and must not leave behind when a signal ends it. Each
+// program calls prepare_signals() at start-up: a size limit then makes a
+// write fail (SIGXFSZ is ignored) instead of killing the process, and
+// SIGINT, SIGTERM and SIGHUP remove every file registered here, finish the
+// moves marked as finishing, and end the process by the same signal (so the
+// shell sees 128 + its number). The registry is a fixed table that the
+// handler reads without taking a lock or allocating.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace wad {
+
+// Ignores SIGXFSZ and installs the handler for SIGINT, SIGTERM and SIGHUP
+// (a signal the run was started with ignored stays ignored, as a shell's
+// background jobs expect).
+void prepare_signals();
+
+// One file registered for removal while its owner lives. A default one
+// holds nothing.
+class SignalCleanup {
+public:
+    SignalCleanup() = default;
+    // Registers `path`: a signal from now on removes it. When `target_length`
+    // is given, the first that many bytes of `path` name where it is to go
+    // once marked finishing. registered() is false when the table is full or
+    // the path is longer than any the system opens.
+    explicit SignalCleanup(const std::string& path, std::size_t target_length = 0);
+    SignalCleanup(SignalCleanup&& other) noexcept;
+    SignalCleanup& operator=(SignalCleanup&& other) noexcept;
+    SignalCleanup(const SignalCleanup&) = delete;
+    SignalCleanup& operator=(const SignalCleanup&) = delete;
+    ~SignalCleanup() { release(); }
+
+    bool registered() const { return slot_ >= 0; }
+    // From now on a signal moves the file onto its target instead of
+    // removing it: for the files of a pair, the first of which is already
+    // in place.
+    void mark_finishing();
+    // Forgets the file (it was moved into place or removed).
+    void release();
+
+private:
+    int slot_ = -1;
+};
+
+// A name for a temporary file beside `target`, one that no file a program
+// writes for an entry can have and no other run uses: the target's name
+// followed by "[wadtools-PID-N]".
+std::string temporary_name_for(const std::string& target);
+
+// True for a name made by temporary_name_for() (a leftover of a run that
+// was killed), which no program takes as input.
+bool is_temporary_name(const std::string& name);
+
+}  // namespace wad
