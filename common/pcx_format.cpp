@@ -313,6 +313,12 @@ std::vector<std::uint8_t> encode_pcx(const BandedImage& image, const Palette& pa
     return std::vector<std::uint8_t>(scratch.get(), out);
 }
 
+bool pcx_header_accepted(std::span<const std::uint8_t> header, PcxLayout layout, std::string& why) {
+    if (header.size() < kPcxHeaderSize) return refused(why, "shorter than a PCX header");
+    PcxHeaderFields fields;
+    return accepted_header(header.first(kPcxHeaderSize), layout, fields, why);
+}
+
 bool decode_pcx(std::span<const std::uint8_t> file, PcxLayout layout, PcxImage& image, std::string& why) {
     if (file.size() < kPcxHeaderSize) return refused(why, "shorter than a PCX header");
     PcxHeaderFields fields;

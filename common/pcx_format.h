@@ -70,4 +70,13 @@ struct PcxImage {
 // checks run in this order. The palette type field is not consulted.
 bool decode_pcx(std::span<const std::uint8_t> file, PcxLayout layout, PcxImage& image, std::string& why);
 
+// The same checks of the 128-byte header alone, so that a file can be
+// refused before the rest of it is read.
+bool pcx_header_accepted(std::span<const std::uint8_t> header, PcxLayout layout, std::string& why);
+
+// The most bytes a PCX image that decode_pcx accepts can need to hold its
+// pixels: 320 x 200 at four planes, every byte a run of one, with the
+// header and palette, and as much again for what editors put after it.
+inline constexpr std::int64_t kPcxLargestFile = 2 * (kPcxHeaderSize + 2 * 4 * 320 * 200 + 1 + 768);
+
 }  // namespace wad

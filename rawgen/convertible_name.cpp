@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/ascii_case.h"
+#include "common/signal_cleanup.h"
 
 namespace wad::rawgen {
 
@@ -18,6 +19,8 @@ std::optional<ConvertibleName> convertible_name(std::string_view name) {
         {"MID", InputKind::Midi},
         {"MIDI", InputKind::Midi},
     }};
+    // A temporary file left by a run that was killed is no input.
+    if (is_temporary_name(std::string(name))) return std::nullopt;
     const std::size_t dot = name.find('.');
     if (dot == std::string_view::npos) return std::nullopt;
     const std::string_view extension = name.substr(dot + 1);

@@ -9,7 +9,7 @@ namespace wad::wadout {
 
 OpenArchive open_archive(const ExportSettings& settings) {
     auto file = InputFile::open(settings.wad_file);
-    if (!file) throw Failure::unless_quiet(format_text("Unable to open %s", settings.wad_file.c_str()));
+    if (!file) throw Failure::unless_quiet(format_text("Unable to open %s%s", settings.wad_file.c_str(), cause_in_brackets(settings.wad_file).c_str()));
     // A file shorter than the 12-byte header counts as no archive.
     const auto header = read_wad_header(*file);
     if (!header) throw Failure::unless_quiet("Not a DOOM wad file.");

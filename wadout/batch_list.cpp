@@ -24,7 +24,7 @@ void trim_piece(std::string& piece) {
 
 std::vector<std::string> read_batch_list(const std::string& path) {
     auto file = InputFile::open(path);
-    if (!file) throw Failure(format_text("Unable to open batch entry file %s", path.c_str()));
+    if (!file) throw Failure(format_text("Unable to open batch entry file %s%s", path.c_str(), cause_in_brackets(path).c_str()));
     std::vector<std::string> names;
     std::string name;
     std::size_t line = 1;  // the line of the file that the piece belongs to

@@ -37,13 +37,13 @@ int run(const std::vector<std::string>& args, Console& console) {
     const bool build = settings->mode == ImportMode::build;
     std::optional<InputFile> batch = InputFile::open(settings->batch_path);
     if (!batch)
-        throw Failure(format_text(build ? "Can't open manifest %s" : "Can't open batch file %s",
-                                  settings->batch_path.c_str()));
+        throw Failure(format_text(build ? "Can't open manifest %s%s" : "Can't open batch file %s%s",
+                                  settings->batch_path.c_str(), cause_in_brackets(settings->batch_path).c_str()));
 
     std::optional<InputFile> source;
     if (settings->mode == ImportMode::replace || settings->mode == ImportMode::append) {
         source = InputFile::open(settings->source_path);
-        if (!source) throw Failure(format_text("Can't open WAD file %s", settings->source_path.c_str()));
+        if (!source) throw Failure(format_text("Can't open WAD file %s%s", settings->source_path.c_str(), cause_in_brackets(settings->source_path).c_str()));
     }
 
     if (opens_for_update(settings->new_wad_path))
