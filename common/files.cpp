@@ -1,5 +1,6 @@
 // The buffered input and output files over POSIX descriptors,
 // their identities, and the block and in-kernel copies between them.
+#include "common/shown_text.h"
 #include "common/files.h"
 
 #include <algorithm>
@@ -28,7 +29,7 @@ constexpr std::size_t kBufferSize = InputFile::kBlockSize;
 }  // namespace
 
 std::string write_error_message(const std::string& path) {
-    return format_text("Error writing file %s.", path.c_str());
+    return format_text("Error writing file %s.", shown(path).c_str());
 }
 
 namespace {
@@ -392,7 +393,7 @@ OutputFile create_or_fail(const std::string& path, Creation creation, Failure::K
                           const char* failure_format) {
     auto file = creation == Creation::exclusive ? OutputFile::create_new(path) : OutputFile::create(path);
     if (!file) {
-        throw Failure(format_text(failure_format, path.c_str()), kind);
+        throw Failure(format_text(failure_format, shown(path).c_str()), kind);
     }
     return std::move(*file);
 }

@@ -1,4 +1,5 @@
 // The field rules of the data string scanner.
+#include "common/shown_text.h"
 #include "rawgen/scan_data_string.h"
 
 #include <algorithm>
@@ -41,7 +42,7 @@ ByteKind kind_of(char c) { return kByteKinds.kind[static_cast<unsigned char>(c)]
 
 std::string scanning_error_message(const std::string& file, long line_number, std::string_view line) {
     return format_text("Error in scanning data string in %s, line %ld\n", file.c_str(), line_number) +
-           std::string(line.substr(0, line.find('\0')));
+           shown(line.substr(0, line.find('\0')), true);
 }
 
 std::optional<std::vector<ScannedField>> scan_data_string(std::string_view line, std::string_view letters) {

@@ -3,6 +3,7 @@
 // the entry's damage checks and the copy of its bytes.
 #include "wadout/entry_export.h"
 
+#include "common/shown_text.h"
 #include "common/failure.h"
 
 namespace wad::wadout {
@@ -21,7 +22,13 @@ OutputName output_base_name(const std::string& entry_name, const std::string& al
                 name.sanitised = true;
                 break;
             default:
-                name.base.push_back(c);
+                // Control bytes would reach terminals and scripts through the name.
+                if (is_control_byte(c)) {
+                    name.base.push_back('!');
+                    name.sanitised = true;
+                } else {
+                    name.base.push_back(c);
+                }
         }
     }
     if (!alternate_name.empty()) name.base = alternate_name.substr(0, kMaxBaseName);
@@ -46,7 +53,7 @@ OutputFile create_output(const EntryExport& entry, const std::string& path) {
         throw Failure::refusal(format_text(
             "Entry %s not written: %s already holds entry %s from this run; export it with %s:NAME to give it "
             "a name of its own.",
-            entry.entry_name.c_str(), path.c_str(), other->c_str(), entry.entry_name.c_str()));
+            shown(entry.entry_name).c_str(), shown(path).c_str(), shown(*other).c_str(), shown(entry.entry_name).c_str()));
     return entry.outputs.create(path, "Can't create output file %s", entry.behind);
 }
 
@@ -57,7 +64,7 @@ void finish_output(const EntryExport& entry, OutputFile file, std::vector<std::u
 }
 
 std::optional<std::string> entry_damage(const WadEntry& record, std::int64_t archive_size, const std::string& wad_file) {
-    const std::string name = record.name.text();
+    const std::string name = shown(record.name.text());
     if (record.size < 0) return format_text("Entry %s of %s has a negative size.", name.c_str(), wad_file.c_str());
     if (record.size > 0 && (record.position < 0 || static_cast<std::int64_t>(record.position) + record.size > archive_size))
         return format_text("Entry %s runs past the end of %s.", name.c_str(), wad_file.c_str());
@@ -65,7 +72,7 @@ std::optional<std::string> entry_damage(const WadEntry& record, std::int64_t arc
 }
 
 std::string past_end_message(const std::string& entry_name, const ExportSettings& settings) {
-    return format_text("Entry %s runs past the end of %s.", entry_name.c_str(), settings.wad_file.c_str());
+    return format_text("Entry %s runs past the end of %s.", shown(entry_name).c_str(), settings.wad_file.c_str());
 }
 
 std::string past_end_message(const EntryExport& entry) { return past_end_message(entry.entry_name, entry.settings); }

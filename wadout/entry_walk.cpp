@@ -1,5 +1,6 @@
 // Walks the directory once, following sections and maps, and exports each
 // entry the settings select; ends early for a single named entry.
+#include "common/shown_text.h"
 #include "wadout/entry_walk.h"
 
 #include <algorithm>
@@ -266,7 +267,7 @@ void export_entries(InputFile& archive, const WadHeader& header, const ExportSet
     }
     if (behind) behind->settle();
     if (!found)
-        throw Failure::unless_quiet(format_text("Can't locate entry %s", settings.entry_argument.c_str()));
+        throw Failure::unless_quiet(format_text("Can't locate entry %s", shown(settings.entry_argument).c_str()));
     // Each refusal was reported where it happened.
     if (walk.refused()) throw Failure::silent();
 }

@@ -3,6 +3,7 @@
 // The screen is paged only when someone is there to answer (input and output
 // both terminals); into a pipe or a file every row is printed, so a script
 // gets the whole listing.
+#include "common/shown_text.h"
 #include "wadout/listing.h"
 
 #include <cstdio>
@@ -30,7 +31,7 @@ bool passes_filter(const std::string& name, const ExportSettings& settings) {
 std::string row_text(std::int32_t number, const WadEntry& entry, const char* line_end) {
     char row[96];
     const int length = std::snprintf(row, sizeof row, "%4ld  %-8s  %10ld  %10ld%s", static_cast<long>(number),
-                                     entry.name.text().c_str(), static_cast<long>(entry.size),
+                                     shown(entry.name.text()).c_str(), static_cast<long>(entry.size),
                                      static_cast<long>(entry.position), line_end);
     return std::string(row, static_cast<std::size_t>(length));
 }

@@ -1,5 +1,6 @@
 // One text map file: created when a selected map begins, a section appended
 // per map entry, closed with "[END]".
+#include "common/shown_text.h"
 #include "wadout/map_export.h"
 
 #include <algorithm>
@@ -17,16 +18,16 @@ OutputFile create_map_file(const std::string& file_name, const std::string& mark
                            WriteBehind* behind) {
     if (const auto other = outputs.claim(file_name, marker_name))
         throw Failure::refusal(format_text("Map %s not written: %s already holds map %s from this run.",
-                                           marker_name.c_str(), file_name.c_str(), other->c_str()));
+                                           shown(marker_name).c_str(), shown(file_name).c_str(), shown(*other).c_str()));
     return outputs.create(file_name, "Unable to create file %s.", behind);
 }
 
 }  // namespace
 
 std::string map_file_name(const std::string& marker_name) {
-    std::string name = marker_name;
-    std::replace(name.begin(), name.end(), '/', '!');  // never leave the current directory
-    return name + ".MAP";
+    // The characters a file name cannot hold become '!' as in entry names
+    // ('/' would leave the current directory).
+    return output_base_name(marker_name, std::string()).base + ".MAP";
 }
 
 MapExport::MapExport(const std::string& marker_name, const ExportSettings& settings, Console& console,
@@ -69,11 +70,11 @@ void MapExport::finish(const std::vector<std::string>& left_out) {
     file_.write_text("[END]\r\n");
     file_.close();
     if (silent_) return;
-    console_.print("Generated map file %s.\n", file_.path().c_str());
+    console_.print("Generated map file %s.\n", shown(file_.path()).c_str());
     if (left_out.empty()) return;
     std::string names;
-    for (const auto& name : left_out) names += (names.empty() ? "" : ", ") + name;
-    console_.print("Not taken into %s: %s (export them by name)\n", file_.path().c_str(), names.c_str());
+    for (const auto& name : left_out) names += (names.empty() ? "" : ", ") + shown(name);
+    console_.print("Not taken into %s: %s (export them by name)\n", shown(file_.path()).c_str(), names.c_str());
 }
 
 }  // namespace wad::wadout

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "common/shown_text.h"
 #include "common/failure.h"
 #include "wadout/entry_window.h"
 #include "wadout/image_file.h"
@@ -34,7 +35,7 @@ void write_image(const EntryExport& entry, OutputFile file, std::vector<std::uin
     const std::string path = file.path();
     finish_output(entry, std::move(file), std::move(bytes));
     if (!entry.settings.quiet)
-        entry.console.print("Wrote %ld bytes to %s.\n", static_cast<long>(written), path.c_str());
+        entry.console.print("Wrote %ld bytes to %s.\n", static_cast<long>(written), shown(path).c_str());
 }
 
 }  // namespace

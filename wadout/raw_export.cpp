@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/failure.h"
+#include "common/shown_text.h"
 #include "common/midi_file.h"
 #include "common/mus_midi.h"
 
@@ -21,7 +22,7 @@ void export_unchanged(const EntryExport& entry, const char* extension) {
     copy_entry_bytes(entry, output, entry.record.position, entry.record.size);
     output.close();
     if (!entry.settings.quiet)
-        entry.console.print("Wrote %ld bytes to %s.\n", static_cast<long>(entry.record.size), path.c_str());
+        entry.console.print("Wrote %ld bytes to %s.\n", static_cast<long>(entry.record.size), shown(path).c_str());
 }
 
 // The entry's bytes from the archive; the walk has checked its extent.
@@ -38,14 +39,14 @@ void export_mus_as_midi(const EntryExport& entry) {
     const std::vector<std::uint8_t> mus = read_entry(entry, static_cast<std::size_t>(entry.record.size));
     MusToMidi converted = mus_to_midi(mus);
     if (converted.midi.empty())
-        throw Failure::refusal(format_text("Can't convert entry %s to MIDI: %s.", entry.entry_name.c_str(),
+        throw Failure::refusal(format_text("Can't convert entry %s to MIDI: %s.", shown(entry.entry_name).c_str(),
                                            converted.cause.c_str()));
     const OutputName name = name_output(entry);
     const std::string path = name.base + ".MID";
     OutputFile output = create_output(entry, path);
     const long length = static_cast<long>(converted.midi.size());
     finish_output(entry, std::move(output), std::move(converted.midi));
-    if (!entry.settings.quiet) entry.console.print("Wrote %ld bytes to %s.\n", length, path.c_str());
+    if (!entry.settings.quiet) entry.console.print("Wrote %ld bytes to %s.\n", length, shown(path).c_str());
 }
 
 }  // namespace

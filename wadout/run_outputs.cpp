@@ -1,6 +1,7 @@
 // The checks made before each output of a wadout run is created.
 #include "wadout/run_outputs.h"
 
+#include "common/shown_text.h"
 #include "common/failure.h"
 #include "common/platform.h"
 
@@ -29,7 +30,7 @@ OutputFile RunOutputs::create(const std::string& path, const char* failure_forma
     // directory) the name is looked up once, and no identity is compared.
     if (!platform::path_exists(path)) {
         auto file = OutputFile::create(path);
-        if (!file) throw Failure(format_text(failure_format, path.c_str()), Failure::Kind::quiet_silences);
+        if (!file) throw Failure(format_text(failure_format, shown(path).c_str()), Failure::Kind::quiet_silences);
         if (behind) behind->created(path);
         return std::move(*file);
     }

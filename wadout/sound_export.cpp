@@ -1,5 +1,6 @@
 // The WAV export: the 44-byte header, then every byte of the entry after its
 // sound header, copied in blocks.
+#include "common/shown_text.h"
 #include "wadout/sound_export.h"
 
 namespace wad::wadout {
@@ -13,7 +14,7 @@ void export_sound(const EntryExport& entry, const FoundSound& sound) {
     copy_entry_bytes(entry, output, sound.samples_position, sound.sample_bytes);
     output.close();
     if (!entry.settings.quiet)
-        entry.console.print("Wrote %ld bytes to %s\n", static_cast<long>(sound.sample_bytes + 44), path.c_str());
+        entry.console.print("Wrote %ld bytes to %s\n", static_cast<long>(sound.sample_bytes + 44), shown(path).c_str());
 }
 
 }  // namespace wad::wadout

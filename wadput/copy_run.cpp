@@ -7,6 +7,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "common/shown_text.h"
 #include "common/failure.h"
 
 namespace wad::wadput {
@@ -26,7 +27,7 @@ constexpr std::size_t kRunEntries = 1 << 16;
 constexpr std::int64_t kPreallocatedBytes = 256 << 10;
 
 std::string unreadable_message(const std::string& name, const InputFile& source) {
-    return format_text("Entry %s of WAD file %s could not be read whole", name.c_str(), source.path().c_str());
+    return format_text("Entry %s of WAD file %s could not be read whole", shown(name).c_str(), source.path().c_str());
 }
 
 }  // namespace
@@ -79,11 +80,13 @@ void CopyRun::flush() {
 void CopyRun::report_start(const WadEntry& record) {
     // "Copying %s (%ld bytes)...", put together by hand: a run of tens of
     // thousands of entries spends more on printf than on its copy.
-    char line[64];
+    char line[96];
     char* at = line;
     const auto put = [&at](std::string_view text) { at = std::copy(text.begin(), text.end(), at); };
     put("Copying ");
-    put(record.name.view());
+    const std::string_view name = record.name.view();
+    if (std::none_of(name.begin(), name.end(), is_control_byte)) put(name);
+    else put(shown(name));
     put(" (");
     at = std::to_chars(at, line + sizeof line, static_cast<long>(record.size)).ptr;
     put(" bytes)...");

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/shown_text.h"
 #include "common/failure.h"
 #include "common/wad_directory.h"
 #include "wadput/copy_run.h"
@@ -39,7 +40,7 @@ ReplacementIndex index_by_entry_name(const BatchTable& table) {
 // The failure of an entry whose data cannot be copied from the source: a
 // negative size, or data outside the file. Nothing for a good entry.
 void check_copied_entry(const InputFile& source, std::int64_t source_size, const WadEntry& record) {
-    const std::string name = record.name.text();
+    const std::string name = shown(record.name.text());
     if (record.size < 0)
         throw Failure(format_text("Entry %s of WAD file %s has a negative size", name.c_str(),
                                   source.path().c_str()));

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "common/shown_text.h"
 #include "common/failure.h"
 #include "common/map_format.h"
 
@@ -13,7 +14,7 @@ namespace wad::wadput {
 namespace {
 
 void report_start(Console& console, const std::string& entry_name, const std::string& path) {
-    console.print("Storing entry %s from %s...", entry_name.c_str(), path.c_str());
+    console.print("Storing entry %s from %s...", shown(entry_name).c_str(), shown(path).c_str());
 }
 
 // Adds the entry's record and ends its line.

@@ -187,8 +187,9 @@ TEST(EntryWalk, MapFileNamesStayInTheDirectory) {
     wad.add("../M[1]").add("THINGS", kThing);
     WadoutRun run(wad);
     const auto result = run.run({"a.wad", "../m[1]"});
-    EXPECT_EQ(result.out, "Wrote THINGS (10 bytes)\nGenerated map file ..!M[1].MAP.\n");
-    EXPECT_EQ(run.outputs(), Names{"..!M[1].MAP"});
+    // A marker's name maps to a file name as an entry's does.
+    EXPECT_EQ(result.out, "Wrote THINGS (10 bytes)\nGenerated map file ..!M!1!.MAP.\n");
+    EXPECT_EQ(run.outputs(), Names{"..!M!1!.MAP"});
 }
 
 TEST(EntryWalk, ZeroSizeEntriesAreNeverWrittenAlone) {

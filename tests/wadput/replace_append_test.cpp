@@ -209,8 +209,9 @@ TEST(WadputReplace, CopyLinesShowEveryByteOfAFullNameAndTheSize) {
     source.add("ABCDEFGH", std::string(123456, 'a')).add(high, "h").add("E", "");
     ScratchDir dir;
     const ModeRun run = run_mode(dir, "-r", source.build(), "N,NONE\n");
-    EXPECT_EQ(run.result.out, "Copying ABCDEFGH (123456 bytes)...Done\nCopying " + high +
-                                  " (1 bytes)...Done\nCopying E (0 bytes)...Done\n");
+    // Every byte, a control byte escaped.
+    EXPECT_EQ(run.result.out, "Copying ABCDEFGH (123456 bytes)...Done\nCopying \xC9\\x01z-[]^_"
+                              " (1 bytes)...Done\nCopying E (0 bytes)...Done\n");
     EXPECT_EQ(directory_of(run.wad), (Names{"ABCDEFGH:123456", high + ":1", "E:0"}));
 }
 
