@@ -19,6 +19,13 @@ namespace {
 constexpr std::size_t kRecordsPerBlock = 2048;
 }
 
+std::optional<DirectoryDamage> directory_damage(const WadHeader& header, std::int64_t file_size) {
+    if (header.entry_count < 0) return DirectoryDamage::negative_count;
+    if (header.entry_count > 0 && (header.directory_position < 0 || header.directory_position >= file_size))
+        return DirectoryDamage::past_the_end;
+    return std::nullopt;
+}
+
 DirectoryWalk::DirectoryWalk(InputFile& archive, const WadHeader& header)
     : archive_(archive),
       entry_count_(header.entry_count),

@@ -17,6 +17,13 @@ namespace wad {
 // 1 to 3 are not "WAD", or the file ends before the 12 bytes).
 std::optional<WadHeader> read_wad_header(InputFile& archive);
 
+// What is wrong with a header's directory in a file of that size, where
+// nothing of it could be read: a negative entry count, or records that
+// would begin outside the file. Nothing for a directory that can be read
+// (one cut short by the end of the file is read up to there).
+enum class DirectoryDamage { negative_count, past_the_end };
+std::optional<DirectoryDamage> directory_damage(const WadHeader& header, std::int64_t file_size);
+
 // How many of these directory records, from the first, have a name (no NUL
 // first) for which `passed_over(name_key)` holds. The records are read in
 // place, with no more than their names.

@@ -13,6 +13,11 @@ OpenArchive open_archive(const ExportSettings& settings) {
     // A file shorter than the 12-byte header counts as no archive.
     const auto header = read_wad_header(*file);
     if (!header) throw Failure::unless_quiet("Not a DOOM wad file.");
+    if (const auto damage = directory_damage(*header, file->size()))
+        throw Failure::unless_quiet(format_text(*damage == DirectoryDamage::negative_count
+                                      ? "Directory of %s has a negative entry count."
+                                      : "Directory of %s lies past the end of the file.",
+                                  settings.wad_file.c_str()));
     return OpenArchive{std::move(*file), *header};
 }
 

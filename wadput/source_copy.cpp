@@ -57,6 +57,11 @@ void build_from_source(ImportMode mode, InputFile& source, const BatchTable& tab
     // A file too short to hold a header is no archive either.
     const auto header = read_wad_header(source);
     if (!header) throw Failure("Not a WAD file");
+    if (const auto damage = directory_damage(*header, source.size()))
+        throw Failure(format_text(*damage == DirectoryDamage::negative_count
+                                      ? "Directory of WAD file %s has a negative entry count"
+                                      : "Directory of WAD file %s lies past the end of the file",
+                                  source.path().c_str()));
     wad.write_placeholder(*header);
 
     const std::int64_t source_size = source.size();

@@ -139,7 +139,53 @@ TEST(FaultTable, DamagedAndHostileInputs) {
              bytes[11] = '\x7F';
              put(w, "a.wad", bytes);
          },
-         Program::Wadout, {"a.wad", "A"}, 1, "Can't locate entry A\n", {}, {}},
+         Program::Wadout, {"a.wad", "A"}, 1, "Directory of a.wad lies past the end of the file.\n", {}, {}},
+        {"directory position past the end, listing",
+         [](const std::string& w) {
+             std::string bytes = WadBuilder().add("A", "xyz").build();
+             bytes[8] = '\x7F';
+             put(w, "a.wad", bytes);
+         },
+         Program::Wadout, {"-l", "a.wad"}, 1, "Directory of a.wad lies past the end of the file.\n", {}, {}},
+        {"negative entry count, listing",
+         [](const std::string& w) { put(w, "a.wad", WadBuilder().add("A", "xyz").build_with_count(-1)); },
+         Program::Wadout, {"-l", "a.wad"}, 1, "Directory of a.wad has a negative entry count.\n", {}, {}},
+        {"negative entry count, replace",
+         [](const std::string& w) {
+             put(w, "src.wad", WadBuilder().add("A", "xyz").build_with_count(-1));
+             put(w, "A.DRI", "abcd");
+             put(w, "batch.txt", "A,A\r\n");
+         },
+         Program::Wadput, {"-r", "batch.txt", "src.wad", "new.wad"}, 1,
+         "Directory of WAD file src.wad has a negative entry count\n", {"new.wad"}, {}},
+        {"directory past the end, append",
+         [](const std::string& w) {
+             std::string bytes = WadBuilder().add("A", "xyz").build();
+             bytes[9] = '\x7F';
+             put(w, "src.wad", bytes);
+             put(w, "A.DRI", "abcd");
+             put(w, "batch.txt", "A,B\r\n");
+         },
+         Program::Wadput, {"-a", "batch.txt", "src.wad", "new.wad"}, 1,
+         "Directory of WAD file src.wad lies past the end of the file\n", {"new.wad"}, {}},
+        {"control bytes in entry names",
+         [](const std::string& w) {
+             put(w, "a.wad", WadBuilder().add("\x1B[2J", "1").add("A\x7F" "B", "2").build());
+             put(w, "list.txt", "\x1B[2J\r\nA\x7F" "B\r\n");
+         },
+         Program::Wadout, {"a.wad", "@list.txt"}, 0,
+         "Warning WAD entry contains illegal file name characters.\nWrote 1 bytes to !!2J.DRI.\n"
+         "Warning WAD entry contains illegal file name characters.\nWrote 1 bytes to A!B.DRI.\n",
+         {}, {{"!!2J.DRI", "1"}, {"A!B.DRI", "2"}}},
+        {"control bytes in a listing",
+         [](const std::string& w) { put(w, "a.wad", WadBuilder().add("\x1B[2J", "1").add("A\x7F" "B", "2").build()); },
+         Program::Wadout, {"-l", "a.wad"}, 0,
+         "No.   Entry           Size    Position\n----  --------  ----------  ----------\n"
+         "   1  \\x1B[2J            1          12\n   2  A\\x7F" "B             1          13\n",
+         {}, {}},
+        {"control bytes in an entry that is not there",
+         [](const std::string& w) { put(w, "a.wad", WadBuilder().add("A", "1").build()); },
+         Program::Wadout, {"a.wad", "\x1B[2J"}, 1, "Can't locate entry \\x1B[2J\n", {}, {}},
         {"entry names that would leave the directory",
          [](const std::string& w) {
              put(w, "a.wad", WadBuilder().add("../X", "1").add("..", "2").add("/ETC", "3").add("A\\B", "4")
