@@ -34,6 +34,12 @@ ConversionResult image_result(InputKind kind, ImageConversion image, bool padded
 
 }  // namespace
 
+ConversionResult refused_image(InputKind kind, const std::string& why) {
+    ImageConversion image;
+    image.why = why;
+    return image_result(kind, std::move(image));
+}
+
 ConversionResult convert(InputKind kind, std::span<const std::uint8_t> bytes, const ConversionContext& context) {
     switch (kind) {
         case InputKind::Pcx:

@@ -52,6 +52,10 @@ struct ConversionResult {
     std::vector<std::string> appended_patch_names;  // texture texts: names PNAMES lacked, to append in this order
 };
 
+// The result of an image refused before it was read (the cause in a few
+// words), as its conversion would show it.
+ConversionResult refused_image(InputKind kind, const std::string& why);
+
 // The conversion of one input file of this kind.
 ConversionResult convert(InputKind kind, std::span<const std::uint8_t> bytes, const ConversionContext& context);
 

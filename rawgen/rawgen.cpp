@@ -13,10 +13,12 @@
 #include "common/files.h"
 #include "common/ordered_jobs.h"
 #include "common/platform.h"
+#include "common/shown_text.h"
 #include "rawgen/base_name_clash.h"
 #include "rawgen/command_line.h"
 #include "rawgen/converters.h"
 #include "rawgen/convertible_name.h"
+#include "rawgen/image_file_check.h"
 #include "rawgen/picture_header_file.h"
 #include "rawgen/replacing_file.h"
 #include "rawgen/run_palette.h"
@@ -50,6 +52,8 @@ struct FileToConvert {
     std::vector<std::string> same_base;
     std::optional<Failure> header_failure;  // the picture header file did not scan
     bool opened = false;                    // the input could be opened
+    std::string open_cause;                 // why not, when it is no regular file
+    std::string image_refusal;              // an image refused by its header or size, before it was read
     std::vector<std::uint8_t> bytes;
     ConversionContext context;
 };
@@ -115,9 +119,12 @@ private:
             file.context.palette = palette_.read();
         }
         if (!file.header_failure) {
-            if (auto input = InputFile::open(name.found)) {
+            if (auto input = InputFile::open(name.found, &file.open_cause)) {
                 file.opened = true;
-                file.bytes = read_rest(*input);
+                const bool image = name.kind == InputKind::Pcx || name.kind == InputKind::Png;
+                if (!image || image_file_acceptable(name.kind, file.context.offsets.has_value(), *input,
+                                                    file.image_refusal))
+                    file.bytes = read_rest(*input);
             }
         }
         file.name = std::move(name);
@@ -129,13 +136,16 @@ private:
         if (file.header_failure) throw *file.header_failure;
         if (file.same_base.empty() && converted_in_walk_order(file.name.kind))
             return convert_texture_file(file.name, listing_, console_);
-        console_.begin_result_line("Converting %s... ", file.name.found.c_str());
+        console_.begin_result_line("Converting %s... ", shown(file.name.found).c_str());
         if (!file.same_base.empty()) {
-            console_.print("Can't convert %s: %s.\n", file.name.found.c_str(),
+            console_.print("Can't convert %s: %s.\n", shown(file.name.found).c_str(),
                            same_base_cause(file.name, file.same_base).c_str());
             return false;
         }
-        if (!file.opened) throw Failure(open_failure(file.name.kind));
+        if (!file.opened) {
+            const std::string cause = file.open_cause.empty() ? std::string() : " (" + file.open_cause + ")";
+            throw Failure(open_failure(file.name.kind) + cause);
+        }
         auto output = ReplacingFile::create(raw_entry_name(file.name.base));
         if (!output) throw Failure(open_failure(file.name.kind));
         // The data is written up to each line before the line is shown.
@@ -180,6 +190,7 @@ int convert_directory(Console& console, const RawgenOptions& options) {
         [&](std::vector<FileToConvert>& window) { return conversion.plan(window, links ? 1 : kWindowFiles); },
         [](const FileToConvert& file) {
             if (file.header_failure || !file.opened || !file.same_base.empty()) return ConversionResult{};
+            if (!file.image_refusal.empty()) return refused_image(file.name.kind, file.image_refusal);
             return convert(file.name.kind, file.bytes, file.context);
         },
         [&](const FileToConvert& file, const ConversionResult& result) { conversion.commit(file, result); });

@@ -3,13 +3,13 @@
 // The screen is paged only when someone is there to answer (input and output
 // both terminals); into a pipe or a file every row is printed, so a script
 // gets the whole listing.
-#include "common/shown_text.h"
 #include "wadout/listing.h"
 
 #include <cstdio>
 #include <optional>
 
 #include "common/failure.h"
+#include "common/shown_text.h"
 #include "common/wad_directory.h"
 
 namespace wad::wadout {
