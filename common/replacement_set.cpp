@@ -26,7 +26,12 @@ void ReplacementSet::add(std::string temporary, std::string target, SignalCleanu
 }
 
 void ReplacementSet::take_members_of(ReplacementSet& other) {
-    for (Member& member : other.members_) members_.push_back(std::move(member));
+    // A signal treats the files of the set alike (see move_all): the other's
+    // registration joins the first member's.
+    for (Member& member : other.members_) {
+        if (!members_.empty()) members_.front().cleanup.take_partner(member.cleanup);
+        members_.push_back(std::move(member));
+    }
     incomplete_.fetch_add(other.incomplete_.exchange(0));
     other.members_.clear();
 }
@@ -36,15 +41,19 @@ void ReplacementSet::member_complete() {
 }
 
 void ReplacementSet::move_all() {
-    // Once the first of several is in place, a signal puts the others in
-    // place too instead of removing them: the set stays whole.
-    if (members_.size() > 1)
-        for (Member& member : members_) member.cleanup.mark_finishing();
+    // Once the first of a pair is in place, a signal puts the other in place
+    // too instead of removing it: the pair stays whole. Their registration
+    // is one, so a signal finds both pending (and removes both) or both
+    // finishing.
+    if (members_.size() > 1 && !members_.front().cleanup.mark_finishing()) {
+        // A signal is ending the run and has removed both: nothing to move.
+        for (;;) ::pause();
+    }
     for (Member& member : members_) {
         move_into_place(member);
         member.moved = true;
-        member.cleanup.release();
     }
+    for (Member& member : members_) member.cleanup.release();
 }
 
 void ReplacementSet::move_into_place(Member& member) {

@@ -27,7 +27,8 @@ public:
 
     void add(std::string temporary, std::string target, SignalCleanup cleanup, Placement placement,
              std::string exists_message = {});
-    // Takes every member of the other set, before any of either is complete.
+    // Takes every member of the other set, before any of either is complete
+    // (a set holds one file, or the two of a pair).
     void take_members_of(ReplacementSet& other);
 
     // One member's file is complete and closed. When it is the last, every

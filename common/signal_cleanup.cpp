@@ -24,10 +24,13 @@ enum SlotState : int { kFree, kFilling, kPending, kFinishing, kClaimed };
 // run's own few are far fewer.
 constexpr int kSlots = 1024;
 
+// A slot holds one file, or the two files of a pair (the second once
+// second_ready is set), which a signal always treats alike.
 struct CleanupTable {
     std::atomic<int> state[kSlots];
-    std::size_t target_length[kSlots];
-    char path[kSlots][PATH_MAX];
+    std::atomic<bool> second_ready[kSlots];
+    std::size_t target_length[kSlots][2];
+    char path[kSlots][2][PATH_MAX];
     std::atomic<bool> ending{false};
     std::atomic<unsigned long> names_made{0};
 };
@@ -37,18 +40,26 @@ CleanupTable table;
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
+// Moves the file onto the target its path begins with.
+void move_onto_target(const char* path, std::size_t target_length) {
+    char target[PATH_MAX];
+    std::memcpy(target, path, target_length);
+    target[target_length] = '\0';
+    ::rename(path, target);
+}
+
 extern "C" void end_by_signal(int number) {
     table.ending.store(true);
     for (int slot = 0; slot < kSlots; ++slot) {
         int seen = kPending;
-        if (table.state[slot].compare_exchange_strong(seen, kClaimed)) {
-            ::unlink(table.path[slot]);
-        } else if (seen == kFinishing && table.state[slot].compare_exchange_strong(seen, kClaimed)) {
-            char target[PATH_MAX];
-            const std::size_t length = table.target_length[slot];
-            std::memcpy(target, table.path[slot], length);
-            target[length] = '\0';
-            ::rename(table.path[slot], target);
+        const bool pending = table.state[slot].compare_exchange_strong(seen, kClaimed);
+        const bool finishing =
+            !pending && seen == kFinishing && table.state[slot].compare_exchange_strong(seen, kClaimed);
+        if (!pending && !finishing) continue;
+        const int files = table.second_ready[slot].load() ? 2 : 1;
+        for (int file = 0; file < files; ++file) {
+            if (pending) ::unlink(table.path[slot][file]);
+            else move_onto_target(table.path[slot][file], table.target_length[slot][file]);
         }
     }
     std::signal(number, SIG_DFL);
@@ -79,8 +90,9 @@ SignalCleanup::SignalCleanup(const std::string& path, std::size_t target_length)
     for (int slot = 0; slot < kSlots; ++slot) {
         int seen = kFree;
         if (!table.state[slot].compare_exchange_strong(seen, kFilling)) continue;
-        std::memcpy(table.path[slot], path.c_str(), path.size() + 1);
-        table.target_length[slot] = target_length;
+        std::memcpy(table.path[slot][0], path.c_str(), path.size() + 1);
+        table.target_length[slot][0] = target_length;
+        table.second_ready[slot].store(false);
         table.state[slot].store(kPending);
         slot_ = slot;
         // A signal being handled may have passed this slot already: the
@@ -102,10 +114,21 @@ SignalCleanup& SignalCleanup::operator=(SignalCleanup&& other) noexcept {
     return *this;
 }
 
-void SignalCleanup::mark_finishing() {
-    if (slot_ < 0) return;
+bool SignalCleanup::take_partner(SignalCleanup& other) {
+    if (slot_ < 0 || other.slot_ < 0 || table.second_ready[slot_].load()) return false;
+    // Written while the slot stays as it is: a signal meanwhile removes the
+    // other's file through its own slot.
+    std::memcpy(table.path[slot_][1], table.path[other.slot_][0], PATH_MAX);
+    table.target_length[slot_][1] = table.target_length[other.slot_][0];
+    table.second_ready[slot_].store(true);
+    other.release();
+    return true;
+}
+
+bool SignalCleanup::mark_finishing() {
+    if (slot_ < 0) return true;
     int seen = kPending;
-    table.state[slot_].compare_exchange_strong(seen, kFinishing);
+    return table.state[slot_].compare_exchange_strong(seen, kFinishing) || seen == kFinishing;
 }
 
 void SignalCleanup::release() {

@@ -34,10 +34,16 @@ public:
     ~SignalCleanup() { release(); }
 
     bool registered() const { return slot_ >= 0; }
-    // From now on a signal moves the file onto its target instead of
-    // removing it: for the files of a pair, the first of which is already
-    // in place.
-    void mark_finishing();
+    // Takes the other's file into this registration, so that a signal
+    // treats the two alike: both removed, or both moved once finishing. The
+    // other is left holding nothing. False when either holds nothing or
+    // this one holds two already.
+    bool take_partner(SignalCleanup& other);
+    // From now on a signal moves the file (and its partner) onto its target
+    // instead of removing it, in one step for both: for a pair that is being
+    // put in place. False when a signal is ending the run already (it
+    // removed them).
+    bool mark_finishing();
     // Forgets the file (it was moved into place or removed).
     void release();
 
