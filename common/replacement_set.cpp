@@ -14,6 +14,11 @@
 namespace wad {
 
 ReplacementSet::~ReplacementSet() {
+    // Where a signal has taken the files over, it removes them or moves them
+    // into place itself: nothing is touched here.
+    bool ours = true;
+    for (Member& member : members_) ours = member.cleanup.release() && ours;
+    if (!ours) return;
     for (Member& member : members_)
         if (!member.moved) ::unlink(member.temporary.c_str());
 }
@@ -50,7 +55,13 @@ void ReplacementSet::move_all() {
         for (;;) ::pause();
     }
     for (Member& member : members_) {
-        move_into_place(member);
+        try {
+            move_into_place(member);
+        } catch (const Failure&) {
+            // The signal's handler moved or removed it: the run is ending.
+            while (run_ending_by_signal()) ::pause();
+            throw;
+        }
         member.moved = true;
     }
     for (Member& member : members_) member.cleanup.release();

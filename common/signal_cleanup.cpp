@@ -85,6 +85,8 @@ void prepare_signals() {
     }
 }
 
+bool run_ending_by_signal() { return table.ending.load(); }
+
 SignalCleanup::SignalCleanup(const std::string& path, std::size_t target_length) {
     if (path.size() >= PATH_MAX || target_length > path.size()) return;
     for (int slot = 0; slot < kSlots; ++slot) {
@@ -121,6 +123,9 @@ bool SignalCleanup::take_partner(SignalCleanup& other) {
     std::memcpy(table.path[slot_][1], table.path[other.slot_][0], PATH_MAX);
     table.target_length[slot_][1] = table.target_length[other.slot_][0];
     table.second_ready[slot_].store(true);
+    // A signal that took this slot over before it saw the second file
+    // leaves the other's slot to remove it.
+    if (table.state[slot_].load() == kClaimed) return true;
     other.release();
     return true;
 }
@@ -131,13 +136,18 @@ bool SignalCleanup::mark_finishing() {
     return table.state[slot_].compare_exchange_strong(seen, kFinishing) || seen == kFinishing;
 }
 
-void SignalCleanup::release() {
-    if (slot_ < 0) return;
+bool SignalCleanup::release() {
+    if (slot_ < 0) return true;
     // A slot the handler claimed stays claimed: the process is ending.
+    bool freed = false;
     for (int seen : {kPending, kFinishing}) {
-        if (table.state[slot_].compare_exchange_strong(seen, kFree)) break;
+        if (table.state[slot_].compare_exchange_strong(seen, kFree)) {
+            freed = true;
+            break;
+        }
     }
     slot_ = -1;
+    return freed;
 }
 
 namespace {

@@ -44,12 +44,17 @@ public:
     // put in place. False when a signal is ending the run already (it
     // removed them).
     bool mark_finishing();
-    // Forgets the file (it was moved into place or removed).
-    void release();
+    // Forgets the file (it was moved into place, or is to be removed). False
+    // when a signal ending the run has taken it over.
+    bool release();
 
 private:
     int slot_ = -1;
 };
+
+// True once a signal has begun to end the run: what fails from then on
+// (a file the handler moved or removed) is no failure to report.
+bool run_ending_by_signal();
 
 // A name for a temporary file beside `target`, one that no file a program
 // writes for an entry can have and no other run uses: the target's name
