@@ -15,7 +15,13 @@ Palette read_palette_file() {
 
 std::optional<Palette> read_palette_file_if_present() {
     auto file = InputFile::open(kPaletteFileName);
-    if (!file) return std::nullopt;
+    if (!file) {
+        // A wadout.pal that is there but no regular file is refused, not
+        // passed over for the archive's palette.
+        const std::string cause = cause_in_brackets(kPaletteFileName);
+        if (!cause.empty()) throw Failure(format_text("Unable to open %s%s", kPaletteFileName, cause.c_str()));
+        return std::nullopt;
+    }
     Palette palette{};
     // Only the first 768 bytes count; anything after them is ignored.
     if (file->read(palette.data(), palette.size()) < palette.size())

@@ -186,6 +186,22 @@ TEST(FaultTable, DamagedAndHostileInputs) {
         {"control bytes in an entry that is not there",
          [](const std::string& w) { put(w, "a.wad", WadBuilder().add("A", "1").build()); },
          Program::Wadout, {"a.wad", "\x1B[2J"}, 1, "Can't locate entry \\x1B[2J\n", {}, {}},
+        {"control bytes in a text map line and in a file name",
+         [](const std::string& w) {
+             put(w, "M.MAP", "[THINGS]\r\n\x1B[2J\r\n[END]\r\n");
+             put(w, "\x1B" "C.MUS", "MUS");
+         },
+         Program::Rawgen, {}, 1,
+         kRawgenStart + "Converting \\x1B" "C.MUS... Wrote 4 bytes.\nConverting M.MAP... \n"
+                        "Error in scanning data string in M.MAP, line 2\n\\x1B[2J\r\n\n",
+         {"M.DRI"}, {}},
+        {"map raw entry file whose section table is all zeros",
+         [](const std::string& w) {
+             put(w, "M.DRI", std::string(80, '\0') + std::string(10, 'x'));
+             put(w, "batch.txt", "M,*\r\n");
+         },
+         Program::Wadput, {"-n", "batch.txt", "new.wad"}, 1,
+         "Map file M.DRI: its section table holds no section with data\n", {"new.wad"}, {}},
         {"entry names that would leave the directory",
          [](const std::string& w) {
              put(w, "a.wad", WadBuilder().add("../X", "1").add("..", "2").add("/ETC", "3").add("A\\B", "4")
