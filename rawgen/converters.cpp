@@ -37,7 +37,7 @@ ConversionResult image_result(InputKind kind, ImageConversion image, bool padded
 ConversionResult refused_image(InputKind kind, const std::string& why) {
     ImageConversion image;
     image.why = why;
-    return image_result(kind, std::move(image));
+    return image_result(kind, std::move(image), true);
 }
 
 ConversionResult convert(InputKind kind, std::span<const std::uint8_t> bytes, const ConversionContext& context) {

@@ -1,11 +1,11 @@
 // One text map file: created when a selected map begins, a section appended
 // per map entry, closed with "[END]".
-#include "common/shown_text.h"
 #include "wadout/map_export.h"
 
 #include <algorithm>
 
 #include "common/failure.h"
+#include "common/shown_text.h"
 #include "wadout/entry_export.h"
 #include "wadout/export_pipeline.h"
 #include "wadout/map_records.h"

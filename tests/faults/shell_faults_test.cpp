@@ -179,8 +179,8 @@ TEST(ShellFaults, RawgenReadsNoHugeImage) {
     const off_t huge = 3LL << 30;
     dir.write("BIG.PCX", header);
     dir.write("NOTPCX.PCX", "not a picture");
-    dir.write("BIG.PNG", "\x89PNG\r\n\x1A\n");
-    for (const char* name : {"BIG.PCX", "NOTPCX.PCX", "BIG.PNG"}) ASSERT_EQ(truncate((dir / name).c_str(), huge), 0);
+    dir.write("HUGE.PNG", "\x89PNG\r\n\x1A\n");
+    for (const char* name : {"BIG.PCX", "NOTPCX.PCX", "HUGE.PNG"}) ASSERT_EQ(truncate((dir / name).c_str(), huge), 0);
     fs::create_symlink("/dev/zero", dir / "Z.PCX");
     ShellRunOptions yes;
     yes.input = "Y\n";
@@ -194,11 +194,11 @@ TEST(ShellFaults, RawgenReadsNoHugeImage) {
     EXPECT_EQ(result.out, start +
                               "Converting BIG.PCX... Can't convert PCX file. (3221225472 bytes, more than a PCX image of "
                               "320 x 200 can need)\n"
-                              "Converting BIG.PNG... Can't convert PNG file. (3221225472 bytes, more than a PNG image of "
+                              "Converting HUGE.PNG... Can't convert PNG file. (3221225472 bytes, more than a PNG image of "
                               "320 x 200 can need)\n"
                               "Converting NOTPCX.PCX... Can't convert PCX file. (not a PCX image)\n"
                               "Converting Z.PCX... Can't convert. (not a regular file: a device)\n");
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"BIG.PCX", "BIG.PNG", "NOTPCX.PCX", "Z.PCX"}));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"BIG.PCX", "HUGE.PNG", "NOTPCX.PCX", "Z.PCX"}));
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "memory not measured in a sanitized build";
 #else
