@@ -66,7 +66,10 @@ ShellResult run_as_shell(const std::string& directory, const std::string& progra
         for (int fd : {in_pipe[1], out_pipe[0], err_pipe[0]}) close(fd);
         return result;
     }
-    // The input is small: it fits the pipe at once.
+    // The input is small: it fits the pipe at once. A program that has ended
+    // already makes the write fail, not end the test (the child set its
+    // own SIGPIPE back to the default).
+    std::signal(SIGPIPE, SIG_IGN);
     if (!options.input.empty() && write(in_pipe[1], options.input.data(), options.input.size()) < 0) {
         ADD_FAILURE() << "cannot write the input";
     }
