@@ -1,6 +1,6 @@
 // Texture text between the project and Debian's DeuTex: `deutex -build` with
-// the texture text wadout writes builds the textures of the archive (as
-// DeuTex extracts them again), and the texture1.txt DeuTex extracts goes
+// the texture text wadout writes (";@" comments and all) builds the textures
+// of the archive (as DeuTex extracts them again), and the texture1.txt DeuTex extracts goes
 // through rawgen to the same textures, with PNAMES.TXT and without it.
 #include <gtest/gtest.h>
 
@@ -86,7 +86,17 @@ TEST_F(DeutexRoadTextures, OurTextureTextBuildsTheSameTextures) {
     fs::create_directories(dir_ / "build/textures");
     const RunResult out = run_wadout(dir_ / "build", {"-c", iwad_, "TEXTURE1"});
     ASSERT_EQ(out.status, 0) << out.out;
-    fs::rename(dir_ / "build/TEXTURE1.TXT", dir_ / "build/textures/texture1.txt");
+    // DeuTex reads past the ";@" comments that carry what its syntax drops.
+    std::string text = dir_.read("build/TEXTURE1.TXT");
+    const std::size_t texture = text.find("\r\n", text.find("\r\nAASHITTY") + 2);
+    ASSERT_NE(texture, std::string::npos);
+    text.insert(texture, " ;@ masked=1 columns=7");
+    const std::size_t patch = text.find("\r\n", text.find("\r\n", texture) + 2);
+    text.insert(patch, " ;@ stepdir=1 colormap=2");
+    ASSERT_NE(text.find("AASHITTY    64    64 ;@ masked=1 columns=7\r\n"
+                        "*   BODIES       0     0 ;@ stepdir=1 colormap=2\r\n"),
+              std::string::npos);
+    dir_.write("build/textures/texture1.txt", text);
     dir_.write("build/wadinfo.txt", "[texture1]\nTEXTURE1\n");
     // DeuTex makes PNAMES itself from the patch names of the text.
     const auto build = run_in(dir_ / "build", kDeutex, {"-doom2", "../iwad", "-build", "wadinfo.txt", "../mod.wad"});
