@@ -320,7 +320,8 @@ std::string keyed(const char* key, std::int64_t value) {
     return format_text("%s=%lld", key, static_cast<long long>(value));
 }
 
-std::string textures_text(const std::vector<std::uint8_t>& bytes, const std::optional<std::vector<std::string>>& names) {
+std::string textures_text(const std::vector<std::uint8_t>& bytes,
+                          const std::optional<std::vector<std::string>>& names) {
     auto decoded = decode_textures(bytes);
     const TextureLayout layout = decoded->first;
     const DecodedTextures& textures = decoded->second;

@@ -81,7 +81,8 @@ Bytes pnames_entry(const std::vector<std::string>& fields) {
 }
 
 // The names PNAMES text gives; then the entry the texture text gives with them.
-Bytes texture_back(const std::string& text, const std::string& pnames_text, std::vector<std::string>* appended = nullptr) {
+Bytes texture_back(const std::string& text, const std::string& pnames_text,
+                   std::vector<std::string>* appended = nullptr) {
     std::vector<std::string> names = pnames_from_text(pnames_text, "PNAMES.TXT").names;
     TextureBuild build = texture_from_text(text, "TEXTURE1.TXT", names);
     if (appended) *appended = build.appended;
@@ -139,7 +140,8 @@ TEST(TextureText, WithoutPnamesEveryPatchIsGivenByIndex) {
 }
 
 TEST(TextureText, TheStrifeLayoutIsRecognisedAndMarked) {
-    const Bytes entry = texture_entry({{"CROSS", 64, 72, {{0, 0, 1}, {8, 8, 0}}}, {"BOX", 32, 32, {{0, 0, 0}}, 1}}, true);
+    const Bytes entry =
+        texture_entry({{"CROSS", 64, 72, {{0, 0, 1}, {8, 8, 0}}}, {"BOX", 32, 32, {{0, 0, 0}}, 1}}, true);
     const auto text = texture_to_text(entry, pnames_entry({"A", "B"}));
     ASSERT_TRUE(text);
     EXPECT_NE(text->find("; Strife 1.1 layout: no column directory, 6-byte patch records.\r\n;@ layout=strife\r\n"),

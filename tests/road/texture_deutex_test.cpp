@@ -42,7 +42,8 @@ std::map<std::string, Definition> definitions(const std::string& textures, const
         Definition d{static_cast<int>(u16le_at(textures, at + 12)), static_cast<int>(u16le_at(textures, at + 14)), {}};
         for (unsigned p = 0; p < u16le_at(textures, at + 20); ++p) {
             const std::size_t q = at + 22 + 10 * p;
-            d.patches.emplace_back(names.at(u16le_at(textures, q + 4)), s16le_at(textures, q), s16le_at(textures, q + 2));
+            d.patches.emplace_back(names.at(u16le_at(textures, q + 4)), s16le_at(textures, q),
+                                   s16le_at(textures, q + 2));
         }
         out[field_name(textures, at)] = d;
     }

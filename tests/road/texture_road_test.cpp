@@ -76,7 +76,8 @@ void export_as_text(const ScratchDir& dir, const std::string& wad, const std::ve
 
 TEST(TextureRoad, ASmallArchiveComesBackByteForByte) {
     ScratchDir dir;
-    dir.write("a.wad", WadBuilder().add("PNAMES", kPnames).add("TEXTURE1", kTexture1).add("TEXTURE2", kTexture2).build());
+    dir.write("a.wad",
+              WadBuilder().add("PNAMES", kPnames).add("TEXTURE1", kTexture1).add("TEXTURE2", kTexture2).build());
     const RunResult out = run_wadout(dir.path(), {"-c", "a.wad", "TEXTURE1"});
     EXPECT_EQ(out.status, 0);
     EXPECT_EQ(out.out, "Wrote " + std::to_string(dir.read("TEXTURE1.TXT").size()) + " bytes to TEXTURE1.TXT.\n");
