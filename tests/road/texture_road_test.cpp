@@ -3,7 +3,8 @@
 // archives, and a small one with duplicates, repeated and unused names,
 // masked and stepdir fields); a new patch named in a texture text is
 // appended to PNAMES.TXT; errors name the file and line; and a PWAD with a
-// new texture built this way loads in Debian's dsda-doom.
+// new texture built this way loads in Debian's dsda-doom, which refuses it
+// without the texture or its patch.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -241,20 +242,33 @@ TEST(TextureRoad, AnEngineLoadsAMapOnANewTexture) {
     const RunResult back = run_rawgen(dir.path());
     ASSERT_EQ(back.status, 0) << back.out;
     EXPECT_NE(back.out.find(" Added to PNAMES.TXT: NEWPAT (PNAMES.DRI written again, "), std::string::npos) << back.out;
-    dir.write("mod.txt", "MAP01,*\r\nTEXTURE1,TEXTURE1\r\nPNAMES,PNAMES\r\nNEWPAT,NEWPAT\r\n");
+    // The map's walls use the texture, which the engine passes over when it
+    // is missing; its sky (UMAPINFO) too, which the engine requires.
+    dir.write("UMAPINFO.DRI", "MAP MAP01\n{\n  skytexture = \"NEWWALL\"\n}\n");
+    const std::string lumps = "PNAMES,PNAMES\r\nNEWPAT,NEWPAT\r\nUMAPINFO,UMAPINFO\r\n";
+    dir.write("mod.txt", "MAP01,*\r\nTEXTURE1,TEXTURE1\r\n" + lumps);
     ASSERT_EQ(run_wadput(dir.path(), {"-n", "mod.txt", "mod.wad"}).status, 0);
     const auto [status, said] = engine_run(dir, iwad, "mod.wad");
     EXPECT_EQ(status, 0) << said;
     EXPECT_NE(said.find("Timed 35 gametics"), std::string::npos) << said;
     EXPECT_EQ(said.find("R_InitTextures"), std::string::npos) << said;
+    EXPECT_EQ(said.find("not found"), std::string::npos) << said;
 
-    // The control: the same PWAD without the new texture's patch is refused.
-    dir.write("control.txt", "MAP01,*\r\nTEXTURE1,TEXTURE1\r\nPNAMES,PNAMES\r\n");
+    // The controls: the same PWAD with the IWAD's TEXTURE1, which lacks the
+    // texture, and without the new texture's patch, are refused.
+    ASSERT_EQ(run_wadout(dir.path(), {iwad, "TEXTURE1:IWADTEX"}).status, 0);
+    dir.write("control.txt", "MAP01,*\r\nTEXTURE1,IWADTEX\r\n" + lumps);
     ASSERT_EQ(run_wadput(dir.path(), {"-n", "control.txt", "control.wad"}).status, 0);
     const auto [refused, why] = engine_run(dir, iwad, "control.wad");
     EXPECT_NE(refused, 0) << why;
-    EXPECT_NE(why.find("R_InitTextures: Missing patch"), std::string::npos) << why;
-    EXPECT_NE(why.find("in texture NEWWALL"), std::string::npos) << why;
+    EXPECT_NE(why.find("R_TextureNumForName: NEWWALL not found"), std::string::npos) << why;
+
+    dir.write("nopatch.txt", "MAP01,*\r\nTEXTURE1,TEXTURE1\r\nPNAMES,PNAMES\r\nUMAPINFO,UMAPINFO\r\n");
+    ASSERT_EQ(run_wadput(dir.path(), {"-n", "nopatch.txt", "nopatch.wad"}).status, 0);
+    const auto [no_patch, missing] = engine_run(dir, iwad, "nopatch.wad");
+    EXPECT_NE(no_patch, 0) << missing;
+    EXPECT_NE(missing.find("R_InitTextures: Missing patch"), std::string::npos) << missing;
+    EXPECT_NE(missing.find("in texture NEWWALL"), std::string::npos) << missing;
 }
 
 }  // namespace
