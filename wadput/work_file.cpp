@@ -12,10 +12,16 @@ void WorkFile::refuse_if_present() {
         throw Failure(format_text("Will not overwrite existing work file %s", kName));
 }
 
-WorkFile::WorkFile() : file_(OutputFile::create_new(kName)) {
-    if (!file_) throw Failure(format_text("Can't create work file %s", kName));
-    // Registered only once it is known to be this run's own.
-    cleanup_ = SignalCleanup(kName);
+// Registered before it is created, so that no signal finds it made and not
+// yet registered: the name was found free when the run began, and a file
+// someone else made under it since (the exclusive create fails) is left
+// registered only until the refusal below.
+WorkFile::WorkFile() : cleanup_(kName) {
+    file_ = OutputFile::create_new(kName);
+    if (!file_) {
+        cleanup_.release();
+        throw Failure(format_text("Can't create work file %s", kName));
+    }
 }
 
 WorkFile::~WorkFile() {

@@ -34,8 +34,8 @@ public:
     std::int64_t copy_to(OutputFile& to);
 
 private:
+    SignalCleanup cleanup_;  // first: registered before the file is made
     std::optional<OutputFile> file_;
-    SignalCleanup cleanup_;
     std::int64_t records_ = 0;
 };
 

@@ -1,4 +1,4 @@
-// Runs cut short as a user cuts them: SIGINT, SIGTERM and SIGKILL at many
+// Runs cut short as a user cuts them: SIGINT, SIGTERM, SIGHUP and SIGKILL at many
 // points of a freedoom2 export over an older export, of a rawgen walk over
 // older raw entry files, and of a wadput -r. After each, every file is the
 // older one byte for byte or the new one complete (a picture and its .dgh
@@ -91,7 +91,7 @@ void measure_whole_run(Interruptible& run) {
 void cut_short_everywhere(const Interruptible& run, const std::vector<std::pair<std::string, std::string>>& pairs,
                           int points) {
     int interrupted = 0;
-    for (const int signal : {SIGINT, SIGTERM, SIGKILL}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
         for (int point = 0; point < points; ++point) {
             const double after = run.seconds * (point + 0.5) / points;
             SCOPED_TRACE(std::string(strsignal(signal)) + " after " + std::to_string(after) + " s");

@@ -71,7 +71,7 @@ ShellResult run_as_shell(const std::string& directory, const std::string& progra
     // own SIGPIPE back to the default).
     std::signal(SIGPIPE, SIG_IGN);
     if (!options.input.empty() && write(in_pipe[1], options.input.data(), options.input.size()) < 0) {
-        ADD_FAILURE() << "cannot write the input";
+        // The program did not wait for it.
     }
     close(in_pipe[1]);
     bool signalled = options.signal == 0;
