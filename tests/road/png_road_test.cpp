@@ -261,4 +261,25 @@ TEST_F(Freedoom2PngRoad, RawgenTurnsEveryImageBackIntoItsEntry) {
     }
 }
 
+// A sprite exported as PCX (and painted), then again as PNG into the same
+// directory: rawgen refuses both, naming each other, and leaves no raw entry
+// file, so the painted one is not replaced by the later export.
+TEST(Freedoom2PngRoadOneName, APaintedPcxBesideALaterPngIsNotReplaced) {
+    REQUIRE_FREEDOOM(path, "freedoom2.wad");
+    ScratchDir dir;
+    ASSERT_EQ(run_wadout(dir.path(), {"-q", path, "PLAYPAL:WADOUT"}).status, 0);
+    fs::rename(dir / "WADOUT.DRI", dir / "wadout.pal");
+    ASSERT_EQ(run_wadout(dir.path(), {"-q", "-c", path, "TROOA1"}).status, 0);
+    ASSERT_EQ(run_wadout(dir.path(), {"-q", "-c", "-p", path, "TROOA1"}).status, 0);
+    const auto result = run_rawgen(dir.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.out.find("Converting TROOA1.PCX... Can't convert TROOA1.PCX: TROOA1.PNG would write TROOA1.DRI "
+                              "too (keep one of them).\n"
+                              "Converting TROOA1.PNG... Can't convert TROOA1.PNG: TROOA1.PCX would write TROOA1.DRI "
+                              "too (keep one of them).\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_FALSE(dir.exists("TROOA1.DRI"));
+}
+
 }  // namespace
