@@ -1,12 +1,8 @@
 // The writer for each selected entry: raw without -c; with -c by section,
-// by name (DS sounds, D_ music, TEXTURE1/TEXTURE2/PNAMES as text) and by the picture and sound tests.
+// by name (DS sounds, D_ music, TEXTURE1/TEXTURE2/PNAMES as text) and by the
+// sound test; the picture test is the job's.
 #include "wadout/entry_dispatch.h"
 
-#include <utility>
-
-#include "wadout/picture_export.h"
-#include "wadout/raw_export.h"
-#include "wadout/sound_export.h"
 #include "wadout/texture_export.h"
 
 namespace wad::wadout {
@@ -15,24 +11,27 @@ namespace {
 bool begins_with(const std::string& name, const char* two) { return name.compare(0, 2, two) == 0; }
 }  // namespace
 
-void dispatch_entry(const EntryExport& entry, const Sections& sections) {
-    if (!entry.settings.convert) return export_raw(entry);
-    if (sections.flat) return export_flat(entry);
-    if (sections.patch || sections.sprite) {
-        if (auto picture = picture_test(entry)) return export_picture(entry, std::move(*picture));
-        return export_raw(entry);
-    }
-    if (is_texture_text_entry(entry.entry_name) && export_texture_text(entry)) return;
-    if (begins_with(entry.entry_name, "DS")) {
-        if (const auto sound = find_doom_sound(entry.archive, entry.record.position, entry.record.size))
-            return export_sound(entry, *sound);
-    }
-    if (begins_with(entry.entry_name, "D_")) {
-        export_music(entry);
-        return;
-    }
-    if (auto picture = picture_test(entry)) return export_picture(entry, std::move(*picture));
-    export_raw(entry);
+EntryJob dispatch_entry(InputFile& archive, const WadEntry& record, const std::string& name,
+                        const ExportSettings& settings, const Sections& sections) {
+    EntryJob job;
+    job.record = record;
+    job.name = name;
+    const auto kind = [&]() -> EntryJob::Kind {
+        if (!settings.convert) return EntryJob::Kind::raw;
+        if (sections.flat) return EntryJob::Kind::flat;
+        if (sections.patch || sections.sprite) return EntryJob::Kind::picture;
+        if (is_texture_text_entry(name)) return EntryJob::Kind::texture_text;
+        if (begins_with(name, "DS")) {
+            if (const auto sound = find_doom_sound(archive, record.position, record.size)) {
+                job.sound = *sound;
+                return EntryJob::Kind::sound;
+            }
+        }
+        if (begins_with(name, "D_")) return EntryJob::Kind::music;
+        return EntryJob::Kind::picture;
+    };
+    job.kind = kind();
+    return job;
 }
 
 }  // namespace wad::wadout

@@ -35,7 +35,7 @@ OutputName output_base_name(const std::string& entry_name, const std::string& al
     return name;
 }
 
-OutputName name_output(const EntryExport& entry) {
+OutputName name_output(const ExportedEntry& entry) {
     if (entry.tree_stem) return OutputName{*entry.tree_stem, false};
     OutputName name = output_base_name(entry.entry_name, entry.settings.alternate_name);
     if (name.sanitised && !entry.settings.quiet)
@@ -43,8 +43,8 @@ OutputName name_output(const EntryExport& entry) {
     return name;
 }
 
-OutputFile create_output(const EntryExport& entry, const std::string& path) {
-    if (entry.tree_stem) return entry.outputs.create(path, "Can't create output file %s", entry.behind);
+OutputFile create_output(const ExportedEntry& entry, const std::string& path) {
+    if (entry.tree_stem) return entry.outputs.create(path, "Can't create output file %s");
     // A name the user typed (A:NAME, @list:NAME) is the file the user asked
     // for: each entry written under it replaces the one before. Only names
     // made from entry names are kept apart.
@@ -54,11 +54,10 @@ OutputFile create_output(const EntryExport& entry, const std::string& path) {
             "Entry %s not written: %s already holds entry %s from this run; export it with %s:NAME to give it "
             "a name of its own.",
             shown(entry.entry_name).c_str(), shown(path).c_str(), shown(*other).c_str(), shown(entry.entry_name).c_str()));
-    return entry.outputs.create(path, "Can't create output file %s", entry.behind);
+    return entry.outputs.create(path, "Can't create output file %s");
 }
 
-void finish_output(const EntryExport& entry, OutputFile file, std::vector<std::uint8_t> bytes) {
-    if (entry.behind) return entry.behind->finish(std::move(file), std::move(bytes));
+void finish_output(OutputFile file, const std::vector<std::uint8_t>& bytes) {
     file.write(bytes.data(), bytes.size());
     file.close();
 }
@@ -75,9 +74,9 @@ std::string past_end_message(const std::string& entry_name, const ExportSettings
     return format_text("Entry %s runs past the end of %s.", shown(entry_name).c_str(), settings.wad_file.c_str());
 }
 
-std::string past_end_message(const EntryExport& entry) { return past_end_message(entry.entry_name, entry.settings); }
+std::string past_end_message(const ExportedEntry& entry) { return past_end_message(entry.entry_name, entry.settings); }
 
-void copy_entry_bytes(const EntryExport& entry, OutputFile& output, std::int64_t position, std::int64_t count) {
+void copy_entry_bytes(const ExportedEntry& entry, OutputFile& output, std::int64_t position, std::int64_t count) {
     if (count <= 0) return;
     entry.archive.seek(position);
     const std::int64_t copied = copy_bytes(entry.archive, output, count);

@@ -11,26 +11,19 @@
 #include "common/console.h"
 #include "common/files.h"
 #include "common/wad_records.h"
-#include "common/write_behind.h"
 #include "wadout/export_settings.h"
-#include "wadout/palette_file.h"
 #include "wadout/run_outputs.h"
 
 namespace wad::wadout {
 
-class ExportPipeline;
-
-struct EntryExport {
+// The entry being exported, and where its files and messages go.
+struct ExportedEntry {
     InputFile& archive;  // read at the entry's position, which the record holds
     const WadEntry& record;
     const std::string& entry_name;
     const ExportSettings& settings;
     Console& console;
     RunOutputs& outputs;
-    PaletteFile& palette_file;  // the run's palette, read once
-    ExportPipeline* pipeline = nullptr;  // images prepared ahead of the walk, when the run has them
-    std::int32_t index = -1;             // the entry's place in the directory
-    WriteBehind* behind = nullptr;       // where whole files are written, when the run has it
     // The whole archive's tree (-w): the path, without extension, that the
     // entry's files take. Unique in the run, so no claim is needed.
     const std::string* tree_stem = nullptr;
@@ -47,24 +40,22 @@ OutputName output_base_name(const std::string& entry_name, const std::string& al
 
 // Makes the output name for the entry and prints the warning when the
 // entry's name had characters replaced (unless -q).
-OutputName name_output(const EntryExport& entry);
+OutputName name_output(const ExportedEntry& entry);
 
 // Creates an output file, or fails with "Can't create output file %s"
 // (silent under -q). Before that, a file that is an input of the run fails
 // the run, and one that an entry of another name wrote in this run refuses
 // the entry (a Failure::refusal naming both and the way out).
-OutputFile create_output(const EntryExport& entry, const std::string& path);
+OutputFile create_output(const ExportedEntry& entry, const std::string& path);
 
-// Writes the bytes to the created file and closes it: behind the walk when
-// the run has a thread for that (the file is then known written only later:
-// print its lines after this all the same), else here.
-void finish_output(const EntryExport& entry, OutputFile file, std::vector<std::uint8_t> bytes);
+// Writes the bytes to the created file and closes it.
+void finish_output(OutputFile file, const std::vector<std::uint8_t>& bytes);
 
 // Copies count bytes of the archive from position on. The walk has checked
 // the entry's extent; when the archive ends first all the same (it shrank
 // meanwhile), the bytes that exist are written, the file is closed, and the
 // run fails with a message naming the entry.
-void copy_entry_bytes(const EntryExport& entry, OutputFile& output, std::int64_t position, std::int64_t count);
+void copy_entry_bytes(const ExportedEntry& entry, OutputFile& output, std::int64_t position, std::int64_t count);
 
 // Why the entry's data cannot be exported whole: "Entry %s of %s has a
 // negative size." or "Entry %s runs past the end of %s." (data outside the
@@ -72,7 +63,7 @@ void copy_entry_bytes(const EntryExport& entry, OutputFile& output, std::int64_t
 std::optional<std::string> entry_damage(const WadEntry& record, std::int64_t archive_size, const std::string& wad_file);
 
 // "Entry %s runs past the end of %s." for the entry and the archive.
-std::string past_end_message(const EntryExport& entry);
+std::string past_end_message(const ExportedEntry& entry);
 std::string past_end_message(const std::string& entry_name, const ExportSettings& settings);
 
 }  // namespace wad::wadout

@@ -1,15 +1,20 @@
 // Which entries a run selects: the marked sections a walk is inside, and the
-// choice by name, prefix, section and batch list. Shared by the export walk
-// and the pipeline that prepares its images ahead of it.
+// choice by name, prefix, section and batch list.
 #pragma once
 
 #include <cstdint>
 
 #include "wadout/batch_name_set.h"
-#include "wadout/entry_dispatch.h"
 #include "wadout/export_settings.h"
 
 namespace wad::wadout {
+
+// The marked sections a walk is inside.
+struct Sections {
+    bool patch = false;
+    bool flat = false;
+    bool sprite = false;
+};
 
 // Markers by exact name, the IWAD's and the PWAD's: P_START or PP_START
 // opens the patch section, P_END or PP_END closes it; F_/FF_ flats; S_/SS_

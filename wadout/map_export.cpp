@@ -7,19 +7,17 @@
 #include "common/failure.h"
 #include "common/shown_text.h"
 #include "wadout/entry_export.h"
-#include "wadout/export_pipeline.h"
 #include "wadout/map_records.h"
 
 namespace wad::wadout {
 
 namespace {
 
-OutputFile create_map_file(const std::string& file_name, const std::string& marker_name, RunOutputs& outputs,
-                           WriteBehind* behind) {
+OutputFile create_map_file(const std::string& file_name, const std::string& marker_name, RunOutputs& outputs) {
     if (const auto other = outputs.claim(file_name, marker_name))
         throw Failure::refusal(format_text("Map %s not written: %s already holds map %s from this run.",
                                            shown(marker_name).c_str(), shown(file_name).c_str(), shown(*other).c_str()));
-    return outputs.create(file_name, "Unable to create file %s.", behind);
+    return outputs.create(file_name, "Unable to create file %s.");
 }
 
 }  // namespace
@@ -31,8 +29,8 @@ std::string map_file_name(const std::string& marker_name) {
 }
 
 MapExport::MapExport(const std::string& marker_name, const ExportSettings& settings, Console& console,
-                     RunOutputs& outputs, WriteBehind* behind)
-    : file_(create_map_file(map_file_name(marker_name), marker_name, outputs, behind)), settings_(settings), console_(console) {}
+                     RunOutputs& outputs)
+    : file_(create_map_file(map_file_name(marker_name), marker_name, outputs)), settings_(settings), console_(console) {}
 
 MapExport::MapExport(TreeFile file, const ExportSettings& settings, Console& console, RunOutputs& outputs)
     : file_(outputs.create(file.path, "Unable to create file %s.")),
@@ -40,30 +38,15 @@ MapExport::MapExport(TreeFile file, const ExportSettings& settings, Console& con
       silent_(settings.quiet),
       console_(console) {}
 
-void MapExport::write_section(InputFile& archive, const WadEntry& entry, ExportPipeline* pipeline,
-                              std::int32_t index) {
+void MapExport::write_piece(const WadEntry& entry, const std::string& text, bool last, bool cut_short) {
+    file_.write_text(text);
     const std::string name = entry.name.text();
-    const MapSectionFormat* section = find_map_section(name);
-    if (!section) return;
-    std::optional<PreparedOutput> prepared;
-    if (pipeline) prepared = pipeline->take(index, PreparedKind::map_section);
-    // The bytes of the section whose lines the workers made; the walk
-    // writes the rest (all of it when they made none).
-    std::int32_t written = 0;
-    if (prepared) {
-        // A large section comes in pieces, one after another.
-        do {
-            file_.write_text(prepared->map_text);
-            written = prepared->section_end;
-        } while (written < entry.size && (prepared = pipeline->take(index, PreparedKind::map_section)));
-    }
-    const bool rest = written == 0 || written < entry.size;
-    if (rest && !write_map_section(*section, archive, entry.position, entry.size, file_, written)) {
+    if (cut_short) {
         file_.close();
         throw Failure(past_end_message(name, settings_));
     }
     // Printed also under -q, but for a whole archive's tree.
-    if (!silent_) console_.print("Wrote %s (%ld bytes)\n", name.c_str(), static_cast<long>(entry.size));
+    if (last && !silent_) console_.print("Wrote %s (%ld bytes)\n", name.c_str(), static_cast<long>(entry.size));
 }
 
 void MapExport::finish(const std::vector<std::string>& left_out) {

@@ -14,8 +14,6 @@
 
 namespace wad::wadout {
 
-class ExportPipeline;
-
 class MapExport {
 public:
     // Creates the text map file named after the map's marker ('/' becomes
@@ -23,7 +21,7 @@ public:
     // when that file is an input of the run, and refuses the map
     // (Failure::refusal) when another map wrote it in this run.
     MapExport(const std::string& marker_name, const ExportSettings& settings, Console& console,
-              RunOutputs& outputs, WriteBehind* behind = nullptr);
+              RunOutputs& outputs);
     // The map of a whole archive's tree (-w), under a file name unique in
     // the run.
     struct TreeFile {
@@ -31,15 +29,13 @@ public:
     };
     MapExport(TreeFile file, const ExportSettings& settings, Console& console, RunOutputs& outputs);
 
-    // Writes the section of a map entry (one of the ten map entry names).
+    // Writes the text of a piece of a map entry's section (the pieces of
+    // one section come in order); after its last piece reports the entry.
     // The walk has checked that every section lies inside the archive; if
-    // the archive ends inside one all the same (it shrank meanwhile), the
+    // the archive ended inside one all the same (it shrank meanwhile), the
     // whole records that were there are written, the file is closed without
     // "[END]" and the run fails naming the entry.
-    // The text made ahead by the run's pipeline, for the entry at this index
-    // of the directory, is written where there is one.
-    void write_section(InputFile& archive, const WadEntry& entry, ExportPipeline* pipeline = nullptr,
-                       std::int32_t index = -1);
+    void write_piece(const WadEntry& entry, const std::string& text, bool last, bool cut_short);
 
     // Writes "[END]", closes the file and reports it, naming on a line of
     // its own the entries after the map that the text map does not hold.

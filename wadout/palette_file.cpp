@@ -30,3 +30,37 @@ std::optional<Palette> read_palette_file_if_present() {
 }
 
 }  // namespace wad::wadout
+
+namespace wad::wadout {
+
+void RunPalette::read() {
+    if (read_) return;
+    read_ = true;
+    try {
+        if (!fallback_) {
+            palette_ = read_palette_file();
+        } else if (auto from_file = read_palette_file_if_present()) {
+            palette_ = from_file;
+        } else if (auto from_archive = fallback_()) {
+            palette_ = from_archive;
+            from_archive_ = true;
+        } else {
+            palette_ = read_palette_file();
+        }
+    } catch (const Failure& failure) {
+        failure_ = failure;
+    }
+}
+
+const Palette& RunPalette::use(Console& console, bool quiet) {
+    if (!palette_) throw *failure_;
+    if (from_archive_) {
+        from_archive_ = false;
+        if (!quiet)
+            console.print("No wadout.pal here: the images take the colours of the archive's PLAYPAL (its first "
+                          "palette).\n");
+    }
+    return *palette_;
+}
+
+}  // namespace wad::wadout

@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+#include "common/console.h"
+#include "common/failure.h"
 #include "common/palette.h"
 
 namespace wad::wadout {
@@ -17,39 +19,36 @@ Palette read_palette_file();
 // The same, but nothing when the file is missing.
 std::optional<Palette> read_palette_file_if_present();
 
-// The palette file of one run: read when an image first needs it and kept
-// for the rest of the run (no output of a run is named "wadout.pal"). A
-// read that fails keeps nothing, so every image that needs the palette
-// meets the same failure.
-class PaletteFile {
+// The palette of one run: read when an image is first planned and kept for
+// the rest of the run (no output of a run is named "wadout.pal"). A read
+// that fails is kept as that failure, which every image that needs the
+// palette meets. The walk's thread reads it and uses it; the jobs only look
+// at palette().
+class RunPalette {
 public:
-    PaletteFile() = default;
-    // A run that has its palette already (the archive's own PLAYPAL).
-    explicit PaletteFile(std::optional<Palette> palette) : palette_(palette) {}
+    RunPalette() = default;
+    // A run that has its palette already (the archive's own PLAYPAL), or
+    // nothing: it reads the palette file.
+    explicit RunPalette(std::optional<Palette> palette) : read_(palette.has_value()), palette_(palette) {}
     // A run that, without the palette file, takes the palette `fallback`
-    // gives (the archive's PLAYPAL), calling `taken` once when it does; with
-    // neither the missing palette file fails as always.
-    PaletteFile(std::function<std::optional<Palette>()> fallback, std::function<void()> taken)
-        : fallback_(std::move(fallback)), taken_(std::move(taken)) {}
-    const Palette& palette() {
-        if (palette_) return *palette_;
-        if (!fallback_) {
-            palette_ = read_palette_file();
-        } else if (auto from_file = read_palette_file_if_present()) {
-            palette_ = from_file;
-        } else if (auto from_archive = fallback_()) {
-            palette_ = from_archive;
-            taken_();
-        } else {
-            palette_ = read_palette_file();
-        }
-        return *palette_;
-    }
+    // gives (the archive's PLAYPAL), and says so once; with neither, the
+    // missing palette file fails as always.
+    explicit RunPalette(std::function<std::optional<Palette>()> fallback) : fallback_(std::move(fallback)) {}
+
+    // Reads the palette the first time.
+    void read();
+    // The palette, or nothing when the read failed.
+    const Palette* palette() const { return palette_ ? &*palette_ : nullptr; }
+    // The palette as an image is written with it: the read's failure thrown,
+    // or (the first time the archive's palette is taken) the note printed.
+    const Palette& use(Console& console, bool quiet);
 
 private:
+    bool read_ = false;
     std::optional<Palette> palette_;
+    std::optional<Failure> failure_;
     std::function<std::optional<Palette>()> fallback_;
-    std::function<void()> taken_;
+    bool from_archive_ = false;  // the fallback's palette, not yet said
 };
 
 }  // namespace wad::wadout

@@ -1,42 +1,20 @@
-// Pictures and flats as PCX images (PNG with -p): the picture test, and the
-// export that writes the decoded picture's header file and the image.
+// Pictures and flats as PCX images (PNG with -p): the export of a decoded
+// picture's header file and image, and of a flat's image, made by the job.
 #pragma once
 
-#include <optional>
-
-#include "common/banded_image.h"
-#include "common/doom_picture.h"
 #include "wadout/entry_export.h"
-#include "wadout/export_pipeline.h"
+#include "wadout/entry_job.h"
 
 namespace wad::wadout {
 
-// What the picture test found in an entry: the decoded picture, or an entry
-// that passed the test but whose data runs past the end of the archive.
-struct FoundPicture {
-    bool whole = false;
-    PictureOffsets offsets;
-    BandedImage image;                      // empty when the image was prepared
-    std::optional<PreparedOutput> prepared;  // the image file made ahead of the walk
-};
+// Writes a picture the picture test found (NAME.PCX or NAME.PNG, and
+// NAME.dgh). A missing or short palette file, or a picture cut short by the
+// end of the archive, fails the run before any file is created.
+void export_picture(const ExportedEntry& entry, const EntryJob& job, EntryOutput& output);
 
-// The picture test on the entry at its position in the archive: nothing when
-// it is no picture (its width and height are not 1 to 320 and 1 to 200, the
-// archive ends inside them, or its header, column table or a column does not
-// lie inside the entry's size), else the picture decoded as far as the
-// archive holds it.
-std::optional<FoundPicture> picture_test(InputFile& archive, const WadEntry& record);
-// The same for the entry being exported, answered by the image prepared for
-// it when the run's pipeline made one.
-std::optional<FoundPicture> picture_test(const EntryExport& entry);
-
-// Writes a found picture (NAME.PCX or NAME.PNG, and NAME.dgh). The palette file is read
-// before any file is created; a missing or short palette, or a picture cut
-// short by the end of the archive, fails the run and leaves no file.
-void export_picture(const EntryExport& entry, FoundPicture picture);
-
-// Writes a flat (NAME.PCX or NAME.PNG, 64 x 64): 4096 bytes from the entry's position,
-// read before the image file is created.
-void export_flat(const EntryExport& entry);
+// Writes a flat (NAME.PCX or NAME.PNG, 64 x 64) from the 4096 bytes at the
+// entry's position, whatever its size: a shorter flat takes the bytes that
+// follow it; the archive's end fails the entry before the file is created.
+void export_flat(const ExportedEntry& entry, const EntryJob& job, EntryOutput& output);
 
 }  // namespace wad::wadout

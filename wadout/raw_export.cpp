@@ -15,7 +15,7 @@ namespace wad::wadout {
 namespace {
 
 // Copies the entry's bytes from its position in the archive.
-void export_unchanged(const EntryExport& entry, const char* extension) {
+void export_unchanged(const ExportedEntry& entry, const char* extension) {
     const OutputName name = name_output(entry);
     const std::string path = name.base + extension;
     OutputFile output = create_output(entry, path);
@@ -26,7 +26,7 @@ void export_unchanged(const EntryExport& entry, const char* extension) {
 }
 
 // The entry's bytes from the archive; the walk has checked its extent.
-std::vector<std::uint8_t> read_entry(const EntryExport& entry, std::size_t count) {
+std::vector<std::uint8_t> read_entry(const ExportedEntry& entry, std::size_t count) {
     std::vector<std::uint8_t> bytes(count);
     if (count > 0 && entry.archive.read_at(bytes.data(), count, entry.record.position) != static_cast<long>(count))
         throw Failure(past_end_message(entry));
@@ -35,7 +35,7 @@ std::vector<std::uint8_t> read_entry(const EntryExport& entry, std::size_t count
 
 // MUS music as the MIDI file that plays it; a score that cannot be read is
 // refused by name and the walk goes on.
-void export_mus_as_midi(const EntryExport& entry) {
+void export_mus_as_midi(const ExportedEntry& entry) {
     const std::vector<std::uint8_t> mus = read_entry(entry, static_cast<std::size_t>(entry.record.size));
     MusToMidi converted = mus_to_midi(mus);
     if (converted.midi.empty())
@@ -45,15 +45,15 @@ void export_mus_as_midi(const EntryExport& entry) {
     const std::string path = name.base + ".MID";
     OutputFile output = create_output(entry, path);
     const long length = static_cast<long>(converted.midi.size());
-    finish_output(entry, std::move(output), std::move(converted.midi));
+    finish_output(std::move(output), converted.midi);
     if (!entry.settings.quiet) entry.console.print("Wrote %ld bytes to %s.\n", length, shown(path).c_str());
 }
 
 }  // namespace
 
-void export_raw(const EntryExport& entry) { export_unchanged(entry, ".DRI"); }
+void export_raw(const ExportedEntry& entry) { export_unchanged(entry, ".DRI"); }
 
-const char* export_music(const EntryExport& entry) {
+const char* export_music(const ExportedEntry& entry) {
     const std::size_t head = static_cast<std::size_t>(std::min<std::int64_t>(entry.record.size, 4));
     const std::vector<std::uint8_t> start = read_entry(entry, head);
     // A standard MIDI file is one whatever its entry's name: named .MUS it

@@ -7,8 +7,8 @@
 
 namespace wad::wadout {
 
-void export_raw(const EntryExport& entry);
+void export_raw(const ExportedEntry& entry);
 // Returns the extension of the file it wrote: ".MID" or ".MUS".
-const char* export_music(const EntryExport& entry);
+const char* export_music(const ExportedEntry& entry);
 
 }  // namespace wad::wadout

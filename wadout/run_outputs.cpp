@@ -25,17 +25,14 @@ void RunOutputs::refuse_input(const std::string& path) const {
                                   settings_.batch_file.c_str()));
 }
 
-OutputFile RunOutputs::create(const std::string& path, const char* failure_format, WriteBehind* behind) {
+OutputFile RunOutputs::create(const std::string& path, const char* failure_format) {
     // A file made new cannot be an input: in the usual case (an empty
     // directory) the name is looked up once, and no identity is compared.
     if (!platform::path_exists(path)) {
         auto file = OutputFile::create(path);
         if (!file) throw Failure(format_text(failure_format, shown(path).c_str()), Failure::Kind::quiet_silences);
-        if (behind) behind->created(path);
         return std::move(*file);
     }
-    // A file replaced cannot be put back, should a file written behind fail.
-    if (behind) behind->settle();
     try {
         refuse_input(path);
     } catch (const Failure&) {

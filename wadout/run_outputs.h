@@ -10,7 +10,6 @@
 #include <string>
 
 #include "common/files.h"
-#include "common/write_behind.h"
 #include "wadout/export_settings.h"
 
 namespace wad::wadout {
@@ -24,9 +23,7 @@ public:
     // anything is changed, when the path names the archive or the batch list
     // file (and takes back a claim of the path); a failure to create it
     // throws `failure_format` (a "%s" for the path) as a failure -q silences.
-    // With files being written behind, a file created new is noted with it,
-    // and the files handed over are settled before one is replaced.
-    OutputFile create(const std::string& path, const char* failure_format, WriteBehind* behind = nullptr);
+    OutputFile create(const std::string& path, const char* failure_format);
 
     // Records that `owner` (an entry's or a map's name) writes the file.
     // When an owner of another name wrote it earlier in this run, nothing is

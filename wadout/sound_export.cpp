@@ -5,7 +5,7 @@
 
 namespace wad::wadout {
 
-void export_sound(const EntryExport& entry, const FoundSound& sound) {
+void export_sound(const ExportedEntry& entry, const FoundSound& sound) {
     const OutputName name = name_output(entry);
     const std::string path = name.base + ".WAV";
     OutputFile output = create_output(entry, path);

@@ -9,6 +9,6 @@ namespace wad::wadout {
 // Writes base + ".WAV": the WAV header sized by the sound header's count,
 // then the entry's bytes after its sound header, read from where the sound
 // test found them.
-void export_sound(const EntryExport& entry, const FoundSound& sound);
+void export_sound(const ExportedEntry& entry, const FoundSound& sound);
 
 }  // namespace wad::wadout

@@ -13,7 +13,7 @@ namespace wad::wadout {
 
 namespace {
 
-std::vector<std::uint8_t> entry_bytes(const EntryExport& entry, const WadEntry& record) {
+std::vector<std::uint8_t> entry_bytes(const ExportedEntry& entry, const WadEntry& record) {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::int32_t>(record.size, 0)));
     if (!bytes.empty() && entry.archive.read_at(bytes.data(), bytes.size(), record.position) !=
                               static_cast<long>(bytes.size()))
@@ -23,7 +23,7 @@ std::vector<std::uint8_t> entry_bytes(const EntryExport& entry, const WadEntry& 
 
 // The archive's PNAMES (the last of that name, as engines take it), when it
 // has one that lies inside it.
-std::optional<std::vector<std::uint8_t>> archive_pnames(const EntryExport& entry) {
+std::optional<std::vector<std::uint8_t>> archive_pnames(const ExportedEntry& entry) {
     const auto header = read_wad_header(entry.archive);
     if (!header) return std::nullopt;
     static constexpr std::uint64_t kPnames = EntryName::key_of("PNAMES");
@@ -41,7 +41,7 @@ bool is_texture_text_entry(const std::string& entry_name) {
     return entry_name == "TEXTURE1" || entry_name == "TEXTURE2" || entry_name == "PNAMES";
 }
 
-bool export_texture_text(const EntryExport& entry) {
+bool export_texture_text(const ExportedEntry& entry) {
     const std::vector<std::uint8_t> bytes = entry_bytes(entry, entry.record);
     const std::optional<std::string> text =
         entry.entry_name == "PNAMES" ? pnames_to_text(bytes) : texture_to_text(bytes, archive_pnames(entry));
@@ -49,7 +49,7 @@ bool export_texture_text(const EntryExport& entry) {
     const OutputName name = name_output(entry);
     const std::string path = name.base + ".TXT";
     OutputFile output = create_output(entry, path);
-    finish_output(entry, std::move(output), std::vector<std::uint8_t>(text->begin(), text->end()));
+    finish_output(std::move(output), std::vector<std::uint8_t>(text->begin(), text->end()));
     if (!entry.settings.quiet)
         entry.console.print("Wrote %ld bytes to %s.\n", static_cast<long>(text->size()), path.c_str());
     return true;

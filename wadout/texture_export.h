@@ -12,6 +12,6 @@ bool is_texture_text_entry(const std::string& entry_name);
 
 // Writes the entry as text; false (nothing written) when its bytes are not
 // of its format, and the entry is then exported raw.
-bool export_texture_text(const EntryExport& entry);
+bool export_texture_text(const ExportedEntry& entry);
 
 }  // namespace wad::wadout

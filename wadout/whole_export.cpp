@@ -74,7 +74,7 @@ public:
           settings_(settings),
           console_(console),
           outputs_(outputs),
-          palette_file_(settings.convert ? archive_palette(archive, header) : std::nullopt),
+          palette_(settings.convert ? archive_palette(archive, header) : std::nullopt),
           archive_size_(archive.size()) {}
 
     // Writes the files and the manifest; true when an entry was damaged.
@@ -89,14 +89,14 @@ private:
     void report_damage(const WadEntry& entry, const std::string& why);
     bool is_whole_map(const WadEntry& marker);
     void export_map(const WadEntry& marker);
-    void export_entry(const WadEntry& entry, std::int32_t index);
+    void export_entry(const WadEntry& entry);
 
     InputFile& archive_;
     const WadHeader& header_;
     const ExportSettings& settings_;
     Console& console_;
     RunOutputs& outputs_;
-    PaletteFile palette_file_;
+    RunPalette palette_;
     const std::int64_t archive_size_;
     DirectoryWalk* walk_ = nullptr;
     std::optional<OutputFile> manifest_;
@@ -142,7 +142,11 @@ void WholeExport::export_map(const WadEntry& marker) {
     const std::string relative = names_.stem(TreeFolder::maps, marker.name) + ".MAP";
     const std::string path = tree_path(relative);
     MapExport map(MapExport::TreeFile{path}, settings_, console_, outputs_);
-    for (std::size_t slot = 0; slot < kMapSlots; ++slot) map.write_section(archive_, *walk_->next());
+    for (std::size_t slot = 0; slot < kMapSlots; ++slot) {
+        const WadEntry section = *walk_->next();
+        for (const EntryJob& piece : section_jobs(archive_, section))
+            map.write_piece(section, compute_entry(piece, settings_).text, piece.last_piece, piece.cut_short);
+    }
     map.finish();
     line(marker.name, relative);
 }
@@ -150,19 +154,40 @@ void WholeExport::export_map(const WadEntry& marker) {
 // The folder of the entry's kind and its writer: flats, patches and sprites
 // by their sections; outside them sounds (DS), music (D_), then any picture;
 // the rest are lumps. Without -c every file is raw.
-void WholeExport::export_entry(const WadEntry& entry, std::int32_t index) {
+void WholeExport::export_entry(const WadEntry& entry) {
     enum class Writer { raw, picture, flat, sound, music };
     Writer writer = Writer::raw;
     TreeFolder folder = TreeFolder::lumps;
-    std::optional<FoundPicture> picture;
+    EntryJob job;
+    job.record = entry;
+    job.name = entry.name.text();
+    EntryOutput image;
+    // The picture test, and the image made when it finds a whole picture.
+    const auto whole_picture = [&] {
+        job.kind = EntryJob::Kind::picture;
+        if (settings_.convert) {
+            palette_.read();
+            job.palette = &palette_;
+        }
+        read_job_bytes(archive_, job);
+        image = compute_entry(job, settings_);
+        return image.decode == PictureDecode::decoded;
+    };
     std::optional<FoundSound> sound;
     if (sections_.flat) {
         folder = TreeFolder::flats;
         // A flat's image holds 4096 bytes: an entry of another size is raw.
         if (entry.size == static_cast<std::int32_t>(kFlatSize)) writer = Writer::flat;
+        if (writer == Writer::flat && settings_.convert) {
+            job.kind = EntryJob::Kind::flat;
+            palette_.read();
+            job.palette = &palette_;
+            read_job_bytes(archive_, job);
+            image = compute_entry(job, settings_);
+        }
     } else if (sections_.patch || sections_.sprite) {
         folder = sections_.patch ? TreeFolder::patches : TreeFolder::sprites;
-        if ((picture = picture_test(archive_, entry)) && picture->whole) writer = Writer::picture;
+        if (whole_picture()) writer = Writer::picture;
     } else {
         // A sound's WAV file holds its header's fields and every byte after
         // it; an entry shorter than the header is raw.
@@ -174,7 +199,7 @@ void WholeExport::export_entry(const WadEntry& entry, std::int32_t index) {
         } else if (begins_with(entry.name, 'D', '_')) {
             folder = TreeFolder::music;
             writer = Writer::music;
-        } else if ((picture = picture_test(archive_, entry)) && picture->whole) {
+        } else if (whole_picture()) {
             folder = TreeFolder::graphics;
             writer = Writer::picture;
         }
@@ -184,9 +209,8 @@ void WholeExport::export_entry(const WadEntry& entry, std::int32_t index) {
     make_folder(folder);
     const std::string relative_stem = names_.stem(folder, entry.name);
     const std::string stem = tree_path(relative_stem);
-    const std::string name = entry.name.text();
-    const EntryExport out{archive_, entry, name, settings_, console_, outputs_, palette_file_,
-                          nullptr,  index, nullptr, &stem};
+    const std::string& name = job.name;
+    const ExportedEntry out{archive_, entry, name, settings_, console_, outputs_, &stem};
     // Wall textures go as text where their bytes are of their format.
     if (settings_.convert && folder == TreeFolder::lumps && is_texture_text_entry(name) && export_texture_text(out))
         return line(entry.name, relative_stem + ".TXT");
@@ -195,9 +219,9 @@ void WholeExport::export_entry(const WadEntry& entry, std::int32_t index) {
         case Writer::raw: export_raw(out); extension = ".DRI"; break;
         case Writer::music: extension = export_music(out); break;
         case Writer::sound: export_sound(out, *sound); extension = ".WAV"; break;
-        case Writer::flat: export_flat(out); extension = image_file_name(settings_, ""); break;
+        case Writer::flat: export_flat(out, job, image); extension = image_file_name(settings_, ""); break;
         case Writer::picture:
-            export_picture(out, std::move(*picture));
+            export_picture(out, job, image);
             extension = image_file_name(settings_, "");
             break;
     }
@@ -243,7 +267,7 @@ bool WholeExport::run() {
             report_damage(*entry, *damage);
             continue;
         }
-        export_entry(*entry, walk.index());
+        export_entry(*entry);
     }
     if (records < header_.entry_count) {
         print_failure(console_,

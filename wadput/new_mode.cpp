@@ -1,6 +1,7 @@
 // New mode writes the placeholder "PWAD", 0, 0 and stores every batch line.
 #include "wadput/new_mode.h"
 
+#include "wadput/raw_file_open.h"
 #include "wadput/store_entry.h"
 
 namespace wad::wadput {
@@ -9,9 +10,8 @@ void build_new(const BatchTable& table, NewWad& wad, Console& console) {
     WadHeader placeholder;
     placeholder.identification = {'P', 'W', 'A', 'D'};
     wad.write_placeholder(placeholder);
-    RawFileReadAhead files(wad.written_files());
     EntryStore store(wad, console);
-    store_lines(table, files, store);
+    store_lines(table, wad.written_files(), store);
 }
 
 }  // namespace wad::wadput

@@ -4,7 +4,6 @@
 // are reported, never padded.
 #include "wadput/source_copy.h"
 
-#include <deque>
 #include <unordered_map>
 #include <vector>
 
@@ -12,15 +11,16 @@
 #include "common/failure.h"
 #include "common/wad_directory.h"
 #include "wadput/copy_run.h"
-#include "wadput/raw_file_read_ahead.h"
+#include "common/ordered_jobs.h"
+#include "wadput/raw_file_open.h"
 #include "wadput/store_entry.h"
 
 namespace wad::wadput {
 
 namespace {
 
-// How many directory records are read ahead of the copy at most.
-constexpr std::size_t kRecordsAhead = 1024;
+// A window of records: at most this many (and kWindowFiles replaced ones).
+constexpr std::size_t kWindowRecords = 512;
 
 // A record read ahead, with the batch line that replaces it (or nothing).
 struct RecordAhead {
@@ -71,54 +71,48 @@ void build_from_source(ImportMode mode, InputFile& source, const BatchTable& tab
     DirectoryWalk walk(source, *header);
     CopyRun run(source, wad, console);
     std::int64_t records_read = 0;
-    // The directory is read a little ahead of the copy, so that the files
-    // of the entries it replaces are read ahead too.
-    std::deque<RecordAhead> ahead;
-    RawFileReadAhead files(wad.written_files());
     EntryStore stores(wad, console);
-    bool walk_ended = false;
-    const auto read_ahead = [&] {
-        bool requested = false;
-        while (!walk_ended && ahead.size() < kRecordsAhead && files.has_room()) {
-            const auto record = walk.next();
-            if (!record) {
-                walk_ended = true;
-                break;
+    const std::vector<FileIdentity> written = wad.written_files();
+    ComputePool pool(replacements.empty() ? 0 : compute_threads(kMostOpeningThreads));
+    // The directory is read a window ahead of the copy, and the files of the
+    // entries it replaces are opened meanwhile.
+    run_ordered_jobs<RecordAhead, std::optional<InputFile>>(
+        pool, PlanAhead::yes,
+        [&](std::vector<RecordAhead>& window) {
+            std::size_t files = 0;
+            while (window.size() < kWindowRecords && files < kWindowFiles) {
+                const auto record = walk.next();
+                if (!record) return false;
+                ++records_read;
+                const auto match = replacements.find(record->name.text());
+                const BatchLine* line = match == replacements.end() ? nullptr : &table[match->second];
+                if (line) ++files;
+                window.push_back(RecordAhead{*record, line});
             }
-            ++records_read;
-            const auto match = replacements.find(record->name.text());
-            const BatchLine* line = match == replacements.end() ? nullptr : &table[match->second];
-            if (line) {
-                files.request(line->raw_entry_file());
-                requested = true;
+            return true;
+        },
+        [&written](const RecordAhead& next) -> std::optional<InputFile> {
+            if (!next.replacement) return std::nullopt;
+            return open_raw_file_ahead(next.replacement->raw_entry_file(), written);
+        },
+        [&](const RecordAhead& next, std::optional<InputFile>& file) {
+            // Stored and copied entries take turns: what waits of the one kind
+            // is written before the other kind writes.
+            if (!next.replacement) {
+                stores.flush();
+                try {
+                    check_copied_entry(source, source_size, next.record);
+                } catch (const Failure&) {
+                    run.flush();  // the entries before it are copied and reported first
+                    throw;
+                }
+                run.add(next.record);
+            } else {
+                run.flush();
+                const BatchLine& line = *next.replacement;
+                stores.store(line.raw_entry_file(), std::move(file), line.entry);
             }
-            ahead.push_back(RecordAhead{*record, line});
-        }
-        if (requested) files.wake();
-    };
-    for (;;) {
-        // Topped up half the room at a time, records and files alike.
-        if (ahead.size() <= kRecordsAhead / 2 && files.wants_more()) read_ahead();
-        if (ahead.empty()) break;
-        const RecordAhead next = ahead.front();
-        ahead.pop_front();
-        // Stored and copied entries take turns: what waits of the one kind is
-        // written before the other kind writes.
-        if (!next.replacement) {
-            stores.flush();
-            try {
-                check_copied_entry(source, source_size, next.record);
-            } catch (const Failure&) {
-                run.flush();  // the entries before it are copied and reported first
-                throw;
-            }
-            run.add(next.record);
-        } else {
-            run.flush();
-            const BatchLine& line = *next.replacement;
-            stores.store(line.raw_entry_file(), files.take(), line.entry);
-        }
-    }
+        });
     run.flush();
     stores.flush();
     if (walk.truncated())
@@ -126,7 +120,7 @@ void build_from_source(ImportMode mode, InputFile& source, const BatchTable& tab
                                   source.path().c_str(), static_cast<long long>(records_read),
                                   static_cast<long>(header->entry_count)));
 
-    if (mode == ImportMode::append) store_lines(table, files, stores);
+    if (mode == ImportMode::append) store_lines(table, written, stores);
 }
 
 }  // namespace wad::wadput

@@ -145,16 +145,4 @@ void EntryStore::flush() {
     waiting_bytes_ = 0;
 }
 
-void store_lines(const BatchTable& table, RawFileReadAhead& files, EntryStore& store) {
-    std::size_t requested = 0;
-    for (const BatchLine& line : table) {
-        if (files.wants_more()) {
-            while (requested < table.size() && files.has_room()) files.request(table[requested++].raw_entry_file());
-            files.wake();
-        }
-        store.store(line.raw_entry_file(), files.take(), line.entry);
-    }
-    store.flush();
-}
-
 }  // namespace wad::wadput

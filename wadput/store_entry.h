@@ -11,7 +11,7 @@
 #include "common/console.h"
 #include "wadput/batch_table.h"
 #include "wadput/new_wad.h"
-#include "wadput/raw_file_read_ahead.h"
+#include "common/files.h"
 
 namespace wad::wadput {
 
@@ -50,9 +50,5 @@ private:
     std::vector<Waiting> waiting_;
     std::int64_t waiting_bytes_ = 0;
 };
-
-// Stores every batch line, in order, their files read ahead, and writes
-// what waits.
-void store_lines(const BatchTable& table, RawFileReadAhead& files, EntryStore& store);
 
 }  // namespace wad::wadput

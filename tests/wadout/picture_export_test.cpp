@@ -64,6 +64,15 @@ void expect_picture(const std::string& archive, const std::string& entry, const 
     EXPECT_EQ(image->palette, shown_palette(test_palette(), false));
 }
 
+// The picture test on an entry as the export walk reads it: its bytes as
+// far as the archive holds them.
+std::optional<wad::wadout::FoundPicture> picture_test_of(wad::InputFile& archive, const wad::WadEntry& record) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max(record.size, 0)));
+    const long got = archive.read_at(bytes.data(), bytes.size(), record.position);
+    bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return wad::wadout::picture_test(bytes, record.size);
+}
+
 TEST(PictureTest, BoundsAndWhatItFinds) {
     struct Case {
         int width;
@@ -87,7 +96,7 @@ TEST(PictureTest, BoundsAndWhatItFinds) {
         WadEntry record;
         record.position = 10;
         record.size = static_cast<std::int32_t>(data.size());
-        const auto found = picture_test(*archive, record);
+        const auto found = picture_test_of(*archive, record);
         ASSERT_EQ(found.has_value(), c.passes);
         if (!found) continue;
         EXPECT_TRUE(found->whole);
@@ -105,11 +114,11 @@ TEST(PictureTest, BoundsAndWhatItFinds) {
     WadEntry record;
     record.position = 10;
     record.size = 3;
-    EXPECT_FALSE(picture_test(*archive, record).has_value());
+    EXPECT_FALSE(picture_test_of(*archive, record).has_value());
     dir.write("b.wad", std::string("0123456789\x05\x00\x05\x00\x01", 15));
     auto cut = InputFile::open(dir / "b.wad");
     record.size = 20;
-    const auto found = picture_test(*cut, record);
+    const auto found = picture_test_of(*cut, record);
     ASSERT_TRUE(found.has_value());
     EXPECT_FALSE(found->whole);
 }

@@ -14,7 +14,7 @@
 
 #include "tests/support/wad_builder.h"
 #include "tests/wadput/wadput_fixtures.h"
-#include "wadput/raw_file_read_ahead.h"
+#include "wadput/raw_file_open.h"
 
 namespace {
 
@@ -42,93 +42,37 @@ std::string entry_data(int index, char seed) {
     return data;
 }
 
-// Every request is answered in order: an open file with its first block
-// read, or nothing for a missing name, a FIFO or a file the run writes (and
-// for every file on a single core, where nothing is read ahead).
-TEST(WadputReadAhead, FilesComeBackInTheOrderAskedFor) {
+// A file is opened ahead, its first block read, only when it is a regular
+// file the run does not write: nothing for a missing name, a FIFO or a file
+// the run writes, which are opened (or not) when their turn comes.
+TEST(WadputReadAhead, OnlyRegularFilesTheRunDoesNotWriteAreOpenedAhead) {
     ScratchDir dir;
     ASSERT_EQ(mkfifo((dir / "fifo.DRI").c_str(), 0600), 0);
     dir.write("written.DRI", "being written");
     struct stat written {};
     ASSERT_EQ(stat((dir / "written.DRI").c_str(), &written), 0);
-    wad::wadput::RawFileReadAhead files({wad::FileIdentity{static_cast<std::uint64_t>(written.st_dev),
-                                                           static_cast<std::uint64_t>(written.st_ino)}});
-    std::vector<std::string> paths;
-    for (int i = 0; i < 150; ++i) {
+    const std::vector<wad::FileIdentity> run_writes = {
+        wad::FileIdentity{static_cast<std::uint64_t>(written.st_dev), static_cast<std::uint64_t>(written.st_ino)}};
+    for (int i = 0; i < 20; ++i) {
         std::string path = dir / numbered("F", i) + ".DRI";
         if (i % 10 == 3) path = dir / "missing.DRI";
         if (i % 10 == 6) path = dir / "fifo.DRI";
         if (i % 10 == 8) path = dir / "written.DRI";
-        if (i % 10 != 3 && i % 10 != 6 && i % 10 != 8) dir.write(numbered("F", i) + ".DRI", entry_data(i % 10 + 280, 'a'));
-        paths.push_back(path);
-    }
-    std::size_t requested = 0;
-    for (std::size_t taken = 0; taken < paths.size(); ++taken) {
-        if (files.wants_more()) {
-            while (requested < paths.size() && files.has_room()) files.request(paths[requested++]);
-            files.wake();
-        }
-        SCOPED_TRACE(paths[taken]);
-        auto file = files.take();
-        const int kind = static_cast<int>(taken % 10);
+        const int kind = i % 10;
+        if (kind != 3 && kind != 6 && kind != 8) dir.write(numbered("F", i) + ".DRI", entry_data(kind + 280, 'a'));
+        SCOPED_TRACE(path);
+        auto file = wad::wadput::open_raw_file_ahead(path, run_writes);
         if (kind == 3 || kind == 6 || kind == 8) {
             EXPECT_FALSE(file);
             continue;
         }
-        if (!file) continue;  // a single core
-        EXPECT_EQ(file->path(), paths[taken]);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->path(), path);
         const std::string expected = entry_data(kind + 280, 'a');
         std::string got(expected.size() + 1, '\0');
         EXPECT_EQ(file->read(got.data(), got.size()), expected.size());
         EXPECT_EQ(got.substr(0, expected.size()), expected);
     }
-}
-
-// Small files let many more be requested ahead; large ones requested then
-// are opened ahead only as far as the limit on bytes held lets them, the
-// rest left for their turn, and every file still reads as it is.
-TEST(WadputReadAhead, LargeFilesAfterSmallOnesStayWithinTheBytesHeld) {
-    using wad::wadput::RawFileReadAhead;
-    ScratchDir dir;
-    std::vector<std::string> paths;
-    for (int i = 0; i < 600; ++i) {
-        const std::string name = numbered("F", i) + ".DRI";
-        dir.write(name, i < 100 ? std::string(1 + i, 's') : std::string(60000, static_cast<char>(i)));
-        paths.push_back(dir / name);
-    }
-    RawFileReadAhead files({});
-    std::size_t requested = 0;
-    std::int64_t most_held = 0;
-    bool opened_ahead = false;
-    for (std::size_t taken = 0; taken < paths.size(); ++taken) {
-        if (files.wants_more()) {
-            while (requested < paths.size() && files.has_room()) files.request(paths[requested++]);
-            files.wake();
-        }
-        most_held = std::max(most_held, files.bytes_held());
-        if (taken == 100) {
-            // The large ones are requested now; watch the workers open them.
-            for (int look = 0; look < 200; ++look) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                most_held = std::max(most_held, files.bytes_held());
-            }
-            if (opened_ahead) {
-                EXPECT_GT(requested, 200u) << "small files are requested far ahead";
-            }
-        }
-        auto file = files.take();
-        SCOPED_TRACE(paths[taken]);
-        opened_ahead = opened_ahead || file;
-        if (!file) file = wad::InputFile::open(paths[taken]);  // left for its turn (every file on one core)
-        ASSERT_TRUE(file);
-        const std::string expected =
-            taken < 100 ? std::string(1 + taken, 's') : std::string(60000, static_cast<char>(taken));
-        std::string got(expected.size() + 1, '\0');
-        ASSERT_EQ(file->read(got.data(), got.size()), expected.size());
-        EXPECT_EQ(got.substr(0, expected.size()), expected);
-    }
-    EXPECT_LE(most_held, RawFileReadAhead::kHeldBytes);
-    EXPECT_EQ(files.bytes_held(), 0);
 }
 
 // Hundreds of replacing entries among copied ones, of sizes around the
