@@ -2,7 +2,6 @@
 // the answers to prompts.
 #include "common/console.h"
 
-#include <algorithm>
 #include <cstdarg>
 #include <vector>
 
@@ -47,39 +46,9 @@ void Console::begin_result_line(const char* format, ...) {
 
 void Console::write(std::string_view text) {
     if (text.empty()) return;
-    if (holding_)
-        held_.append(text);
-    else
-        std::fwrite(text.data(), 1, text.size(), out_);
-    printed_ += text.size();
+    std::fwrite(text.data(), 1, text.size(), out_);
     line_open_ = text.back() != '\n';
     awaits_result_ = false;
-}
-
-void Console::release(const Mark& upto) {
-    const std::uint64_t held_from = printed_ - held_.size();
-    if (upto.at <= held_from) return;
-    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(upto.at - held_from, held_.size()));
-    std::fwrite(held_.data(), 1, count, out_);
-    held_.erase(0, count);
-}
-
-void Console::release_all() {
-    std::fwrite(held_.data(), 1, held_.size(), out_);
-    held_.clear();
-    holding_ = false;
-}
-
-void Console::drop_after(const Mark& last) {
-    release(last);
-    const std::uint64_t held_from = printed_ - held_.size();
-    if (last.at >= held_from) {
-        held_.clear();
-        printed_ = last.at;
-        line_open_ = last.line_open;
-        awaits_result_ = last.awaits_result;
-    }
-    release_all();
 }
 
 void Console::end_open_line() {

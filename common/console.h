@@ -4,7 +4,6 @@
 // message never lands on the end of a progress line.
 #pragma once
 
-#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -30,26 +29,6 @@ public:
     // read a page and answer a prompt, so paging makes sense.
     bool interactive() const;
 
-    // Holding: text printed from hold() on waits in memory until released,
-    // so that what follows work done elsewhere can be shown only once that
-    // work is known to have succeeded, or dropped if it failed. A mark is a
-    // place in the text printed so far.
-    struct Mark {
-        std::uint64_t at = 0;  // characters printed before it, held or not
-        bool line_open = false;
-        bool awaits_result = false;
-    };
-    void hold() { holding_ = true; }
-    bool holding() const { return holding_; }
-    Mark mark() const { return Mark{printed_, line_open_, awaits_result_}; }
-    // Prints the held text up to the mark.
-    void release(const Mark& upto);
-    // Prints all the held text and stops holding.
-    void release_all();
-    // Prints the held text up to the mark, drops the rest as if it had never
-    // been printed, and stops holding.
-    void drop_after(const Mark& last);
-
     // Ends a line left open by a progress message, so that what follows
     // (a failure message) stands on a line of its own. A line begun for a
     // result stays open for it.
@@ -58,9 +37,6 @@ public:
 private:
     std::FILE* out_;
     std::FILE* in_;
-    bool holding_ = false;
-    std::string held_;            // what was printed while holding and not yet released
-    std::uint64_t printed_ = 0;   // characters printed, held or not
     bool line_open_ = false;        // the last character written was no line feed
     bool awaits_result_ = false;    // the open line was begun for a result
 };

@@ -104,9 +104,7 @@ TEST(MapRecords, EveryVertexNumberAsPrintfWritesIt) {
 }
 
 // A section cut into pieces at whole lines: the pieces' texts in order are
-// the text of the whole, for records, hex lines and the hex form; and the
-// section written from the archive from a piece's end on is the rest of it
-// (where the pieces made elsewhere stopped).
+// the text of the whole, for records, hex lines and the hex form.
 TEST(MapRecords, PiecesOfASectionMakeItsText) {
     const struct {
         const char* section;
@@ -127,37 +125,6 @@ TEST(MapRecords, PiecesOfASectionMakeItsText) {
         }
         EXPECT_EQ(pieces, wadout::map_section_text(section, size, entry, true)) << c.section;
 
-        ScratchDir dir;
-        dir.write("a.wad", "header" + std::string(entry.begin(), entry.end()));
-        for (std::size_t from = piece; from < entry.size(); from += 3 * piece) {
-            const std::vector<std::uint8_t> part(entry.begin(), entry.begin() + static_cast<long>(from));
-            const std::string head = wadout::map_section_text(section, size, part, true);
-            auto archive = InputFile::open(dir / "a.wad");
-            auto out = OutputFile::create(dir / "rest.txt");
-            ASSERT_TRUE(archive && out);
-            ASSERT_TRUE(wadout::write_map_section(section, *archive, 6, size, *out, static_cast<std::int32_t>(from)));
-            out->close();
-            EXPECT_EQ(head + dir.read("rest.txt"), pieces) << c.section << " from " << from;
-        }
-    }
-}
-
-// The room a text is given is its length exactly, for every section, in
-// record and hex form, with and without the header.
-TEST(MapRecords, TextSizeIsTheLengthOfTheText) {
-    for (const MapSectionFormat& section : kMapSectionFormats) {
-        for (const std::size_t records : {0u, 1u, 31u, 33u, 500u}) {
-            for (const std::size_t tail : {0u, 5u}) {
-                std::vector<std::uint8_t> entry(records * section.record_size + tail);
-                for (std::size_t i = 0; i < entry.size(); ++i) entry[i] = static_cast<std::uint8_t>(i * 131 + i / 7);
-                const auto size = static_cast<std::int32_t>(entry.size());
-                for (const bool first : {true, false}) {
-                    EXPECT_EQ(wadout::map_section_text_size(section, size, entry.size(), first),
-                              wadout::map_section_text(section, size, entry, first).size())
-                        << section.name << " " << entry.size() << (first ? " first" : "");
-                }
-            }
-        }
     }
 }
 
