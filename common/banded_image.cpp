@@ -20,7 +20,6 @@ void BandedImage::allocate(int width, int height, std::uint8_t fill) {
 
 void BandedImage::set_up_picture(int width, int height) { allocate(width, height, kTransparent); }
 
-void BandedImage::set_up_unfilled(int width, int height) { allocate(width, height, 0); }
 
 void BandedImage::set_up_flat() {
     release();

@@ -22,8 +22,6 @@ public:
 
     // A picture: every band filled with the transparent index.
     void set_up_picture(int width, int height);
-    // The same bands, left at zero, for an image that decoding fills whole.
-    void set_up_unfilled(int width, int height);
     // A flat: band 0 alone holds all 64 rows of 64 pixels.
     void set_up_flat();
     void release();

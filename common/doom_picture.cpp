@@ -213,15 +213,6 @@ PictureDecode decode_picture(std::span<const std::uint8_t> bytes, PictureOffsets
     return decode(span, bytes.size(), offsets, image);
 }
 
-void encode_column(const BandedImage& image, int column, std::vector<std::uint8_t>& out) {
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(image.height()) + 8);
-    image.copy_column(column, pixels.data());
-    const std::size_t start = out.size();
-    out.resize(start + column_room(image.height()));
-    const std::uint8_t* end = encode_posts(pixels.data(), image.height(), out.data() + start);
-    out.resize(static_cast<std::size_t>(end - out.data()));
-}
-
 std::vector<std::uint8_t> encode_picture(const BandedImage& image, PictureOffsets offsets) {
     return encode_rows([&image](int row) { return image.row(row); }, image.width(), image.height(), offsets);
 }
@@ -236,11 +227,6 @@ std::vector<std::uint8_t> encode_picture(std::span<const std::uint8_t> rows, int
 void decode_flat(const std::uint8_t* bytes, BandedImage& image) {
     image.set_up_flat();
     std::memcpy(image.row(0), bytes, kFlatSize);
-}
-
-std::vector<std::uint8_t> encode_flat(const BandedImage& image) {
-    const std::uint8_t* block = image.row(0);
-    return std::vector<std::uint8_t>(block, block + kFlatSize);
 }
 
 std::string picture_header_line(PictureSize size, PictureOffsets offsets) {

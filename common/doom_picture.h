@@ -84,25 +84,19 @@ PictureDecode decode_picture(PictureBytes& bytes, std::uint64_t length, PictureO
 // The same for a picture held whole in memory, its length that of the span.
 PictureDecode decode_picture(std::span<const std::uint8_t> bytes, PictureOffsets& offsets, BandedImage& image);
 
-// One column of an image as posts from top to bottom, each a run of rows
-// whose pixels are not the transparent index, then the byte 255; appended to
-// out. A post has no length limit but the column's height.
-void encode_column(const BandedImage& image, int column, std::vector<std::uint8_t>& out);
-
-// A whole picture: header with the image's size and the offsets, the column
-// table, and the columns from left to right, each directly after the one
-// before. Without the zero bytes that round a raw entry file up.
-std::vector<std::uint8_t> encode_picture(const BandedImage& image, PictureOffsets offsets);
-
-// The same from rows of palette indices, top first, each width bytes long.
+// A whole picture from rows of palette indices, top first, each width bytes
+// long: header with the size and the offsets, the column table, and the
+// columns from left to right, each directly after the one before; a column
+// is its posts from top to bottom (each a run of rows whose pixels are not
+// the transparent index, of any length up to the column's height), then the
+// byte 255. Without the zero bytes that round a raw entry file up.
 std::vector<std::uint8_t> encode_picture(std::span<const std::uint8_t> rows, int width, int height,
                                          PictureOffsets offsets);
+// The same from an image's rows.
+std::vector<std::uint8_t> encode_picture(const BandedImage& image, PictureOffsets offsets);
 
 // A flat's 4096 bytes into an image set up as a flat.
 void decode_flat(const std::uint8_t* bytes, BandedImage& image);
-
-// A flat image's 4096 bytes, its 64 rows in order.
-std::vector<std::uint8_t> encode_flat(const BandedImage& image);
 
 // The picture header file's one line: "width,height,left,top" and CR LF.
 std::string picture_header_line(PictureSize size, PictureOffsets offsets);

@@ -258,23 +258,6 @@ std::uint8_t* put_pcx_row(const std::uint8_t* pixels, int count, std::uint8_t* o
 
 }  // namespace
 
-int append_pcx_run(std::uint8_t value, int length, std::vector<std::uint8_t>& out) {
-    if (length <= 0) return 0;
-    std::uint8_t code[2];
-    const auto size = static_cast<int>(put_pcx_run(value, length, code) - code);
-    out.insert(out.end(), code, code + size);
-    return size;
-}
-
-std::size_t append_pcx_row(const std::uint8_t* pixels, int count, std::vector<std::uint8_t>& out) {
-    if (count <= 0) return 0;
-    const std::size_t before = out.size();
-    out.resize(before + 2 * static_cast<std::size_t>(count));
-    const std::uint8_t* end = put_pcx_row(pixels, count, out.data() + before);
-    out.resize(static_cast<std::size_t>(end - out.data()));
-    return out.size() - before;
-}
-
 std::array<std::uint8_t, kPcxHeaderSize> pcx_header(int width, int height) {
     std::array<std::uint8_t, kPcxHeaderSize> header{};
     header[0] = 10;  // maker mark

@@ -20,14 +20,6 @@ inline constexpr int kPcxMaxRun = 63;
 inline constexpr std::size_t kPcxHeaderSize = 128;
 inline constexpr std::uint8_t kPcxPaletteMarker = 12;
 
-// Appends one run of 0 to 63 equal bytes: nothing, the value alone (a single
-// value below 192), or 192 + length and the value. Returns 0, 1 or 2.
-int append_pcx_run(std::uint8_t value, int length, std::vector<std::uint8_t>& out);
-
-// Appends the run-length code of count pixels, runs of at most 63 that never
-// reach past the last pixel; returns the bytes appended.
-std::size_t append_pcx_row(const std::uint8_t* pixels, int count, std::vector<std::uint8_t>& out);
-
 // The 128-byte header of an image of this size, as the exporter writes it:
 // bytes per line equal to the width, resolution fields holding the size.
 std::array<std::uint8_t, kPcxHeaderSize> pcx_header(int width, int height);

@@ -16,7 +16,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 BandedImage image_of(int width, int height, const std::vector<std::uint8_t>& pixels) {
     BandedImage image;
-    image.set_up_unfilled(width, height);
+    image.set_up_picture(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) image.put(x, y, pixels[static_cast<std::size_t>(y) * width + x]);
     return image;
@@ -29,11 +29,11 @@ Bytes pixels_of(const BandedImage& image) {
     return pixels;
 }
 
+// The posts of one column: a picture one column wide, less its header and
+// one-entry column table.
 Bytes column_of(const Bytes& pixels) {
-    const BandedImage image = image_of(1, static_cast<int>(pixels.size()), pixels);
-    Bytes out;
-    encode_column(image, 0, out);
-    return out;
+    const Bytes picture = encode_picture(pixels, 1, static_cast<int>(pixels.size()), PictureOffsets{0, 0});
+    return Bytes(picture.begin() + 12, picture.end());
 }
 
 // A picture's bytes: header, the given column offsets, then data.
@@ -115,17 +115,17 @@ TEST(DoomPicture, EncodeThenDecodeGivesTheImageBack) {
                 pixel = BandedImage::kTransparent;
         }
         const PictureOffsets offsets{static_cast<std::int16_t>(c.width - 200), -32768};
-        const Bytes encoded = encode_picture(image_of(c.width, c.height, pixels), offsets);
-        // Its columns are those encoded one by one, in order after the table;
-        // from rows of indices the bytes are the same.
-        const BandedImage image = image_of(c.width, c.height, pixels);
+        const Bytes encoded = encode_picture(pixels, c.width, c.height, offsets);
+        // Its columns are those encoded one by one, in order after the table.
         Bytes columns;
         for (int x = 0; x < c.width; ++x) {
             ASSERT_EQ(le::u32(&encoded[8 + 4 * static_cast<std::size_t>(x)]), 8 + 4 * c.width + columns.size());
-            encode_column(image, x, columns);
+            Bytes column;
+            for (int y = 0; y < c.height; ++y) column.push_back(pixels[static_cast<std::size_t>(y) * c.width + x]);
+            const Bytes posts = column_of(column);
+            columns.insert(columns.end(), posts.begin(), posts.end());
         }
         EXPECT_EQ(Bytes(encoded.begin() + 8 + 4 * c.width, encoded.end()), columns);
-        EXPECT_EQ(encode_picture(pixels, c.width, c.height, offsets), encoded);
 
         PictureOffsets decoded_offsets;
         BandedImage decoded;
@@ -198,7 +198,7 @@ TEST(DoomPicture, FlatsAndTheHeaderLine) {
     EXPECT_EQ(image.width(), 64);
     EXPECT_EQ(image.height(), 64);
     EXPECT_EQ(image.row(1)[0], flat[64]);
-    EXPECT_EQ(encode_flat(image), flat);
+    EXPECT_EQ(Bytes(image.row(0), image.row(0) + kFlatSize), flat);
     EXPECT_EQ(picture_header_line(PictureSize{32, 16}, PictureOffsets{15, -2}), "32,16,15,-2\r\n");
 }
 

@@ -1,4 +1,4 @@
-// The PCX format on its own: the run writer, the row encoder, the header
+// The PCX format on its own: the run-length coded rows, the header
 // fields, the palette with entry 247 and the file's size; encoded images
 // decode to the same pixels, and the decoder refuses what it must.
 #include <gtest/gtest.h>
@@ -16,21 +16,15 @@ using namespace picture_fixtures;
 
 Bytes repeated(std::uint8_t value, int count) { return Bytes(static_cast<std::size_t>(count), value); }
 
-TEST(PcxRun, LengthsAndValues) {
-    struct Case {
-        std::uint8_t value;
-        int length;
-        Bytes written;
-    };
-    const std::vector<Case> cases = {
-        {5, 0, {}},          {5, 1, {5}},           {191, 1, {191}},       {192, 1, {193, 192}},
-        {200, 1, {193, 200}}, {255, 1, {193, 255}}, {0, 2, {194, 0}},      {7, 63, {255, 7}},
-    };
-    for (const auto& c : cases) {
-        Bytes out;
-        EXPECT_EQ(append_pcx_run(c.value, c.length, out), static_cast<int>(c.written.size()));
-        EXPECT_EQ(out, c.written) << int(c.value) << " x " << c.length;
-    }
+// The run-length coded row of an image one row high, as encode_pcx writes
+// it between the header and the palette.
+Bytes coded_row(const Bytes& pixels) {
+    BandedImage image;
+    image.set_up_picture(static_cast<int>(pixels.size()), 1);
+    for (std::size_t x = 0; x < pixels.size(); ++x) image.put(static_cast<int>(x), 0, pixels[x]);
+    Palette palette{};
+    const Bytes file = encode_pcx(image, palette, true);
+    return Bytes(file.begin() + kPcxHeaderSize, file.end() - 769);
 }
 
 TEST(PcxRow, RunLengthRows) {
@@ -40,11 +34,15 @@ TEST(PcxRow, RunLengthRows) {
         Bytes written;
     };
     const std::vector<Case> cases = {
+        {"a single value below 192", {191}, {191}},
+        {"a single 192", {192}, {193, 192}},
+        {"a single 200", {200}, {193, 200}},
+        {"a single 255", {255}, {193, 255}},
+        {"two zeros", {0, 0}, {194, 0}},
+        {"exactly 63", repeated(9, 63), {255, 9}},
         {"64 fives: a run of 63, then a single byte", repeated(5, 64), {255, 5, 5}},
         {"130 zeros", repeated(0, 130), {255, 0, 255, 0, 196, 0}},
-        {"exactly 63", repeated(9, 63), {255, 9}},
         {"alternating values", {1, 2, 1, 2}, {1, 2, 1, 2}},
-        {"a single 192", {192}, {193, 192}},
         {"a single pixel", {4}, {4}},
         {"odd width, mixed runs", {3, 3, 3, 200, 8}, {195, 3, 193, 200, 8}},
         {"run of 63 then a different value", [] { Bytes b = repeated(1, 63); b.push_back(2); return b; }(),
@@ -54,11 +52,7 @@ TEST(PcxRow, RunLengthRows) {
         {"a single value closing the row", {7, 7, 9}, {194, 7, 9}},
         {"single values of 192 and more", {200, 201, 4, 255}, {193, 200, 193, 201, 4, 193, 255}},
     };
-    for (const auto& c : cases) {
-        Bytes out = {99};  // rows are appended to what is already there
-        EXPECT_EQ(append_pcx_row(c.pixels.data(), static_cast<int>(c.pixels.size()), out), c.written.size()) << c.what;
-        EXPECT_EQ(Bytes(out.begin() + 1, out.end()), c.written) << c.what;
-    }
+    for (const auto& c : cases) EXPECT_EQ(coded_row(c.pixels), c.written) << c.what;
 }
 
 TEST(PcxHeader, FieldsForAnOddWidth) {
