@@ -307,25 +307,6 @@ TEST_F(FreedoomPaintPrograms, PilPaintsInTrueColour) {
     expect_entries(dir, samples, false, painted);
 }
 
-TEST_F(FreedoomPaintPrograms, ImageMagickResavesAndPaints) {
-    REQUIRE_TOOL("test -x /usr/bin/convert", "/usr/bin/convert", "imagemagick");
-    const std::vector<Sample> samples = sample();
-    {
-        ScratchDir dir;
-        run_program(dir, samples, "/usr/bin/convert \"$from/$f.PCX\" \"$f.PCX\"");
-        EXPECT_EQ(written_as(dir, samples, 8, 1), static_cast<int>(samples.size()));
-        expect_entries(dir, samples, false);
-    }
-    const std::vector<Sample> edited = paintable(samples);
-    const Painted painted = paint_plan(edited);
-    ScratchDir dir;
-    run_program(dir, edited,
-                "/usr/bin/convert \"$from/$f.PCX\" -fill '" + rgb_text(painted.index, "rgb(%d,%d,%d)") +
-                    "' -draw 'rectangle 1,1 2,2' \"$f.PCX\"");
-    EXPECT_EQ(written_as(dir, edited, 8, 4), static_cast<int>(edited.size()));  // RGBA
-    expect_entries(dir, edited, false, painted);
-}
-
 // A colour the palette does not hold takes the nearest one, and the
 // Converting line counts the pixels.
 TEST_F(FreedoomPaintPrograms, ImageMagickPaintsAColourThePaletteLacks) {
@@ -360,23 +341,47 @@ TEST_F(FreedoomPaintPrograms, ImageMagickPaintsAColourThePaletteLacks) {
         << again.out;
 }
 
-TEST_F(FreedoomPaintPrograms, GraphicsMagickResavesAndPaints) {
-    REQUIRE_TOOL("test -x /usr/bin/gm", "/usr/bin/gm", "graphicsmagick");
+// ImageMagick and GraphicsMagick re-save the images, then paint on them; the
+// channels they write an image in, where a case names them.
+struct Magick {
+    const char* name;
+    const char* tool;
+    const char* package;
+    const char* convert;       // the command that re-saves or edits a file
+    int resaved_channels;      // of a re-saved image (0: not checked)
+    int painted_channels;      // of a painted one
+};
+
+class MagickPaintPrograms : public FreedoomPaintPrograms, public ::testing::WithParamInterface<Magick> {};
+
+TEST_P(MagickPaintPrograms, ResaveAndPaint) {
+    const Magick& magick = GetParam();
+    REQUIRE_TOOL(std::string("test -x ") + magick.tool, magick.tool, magick.package);
+    const std::string convert = magick.convert;
     const std::vector<Sample> samples = sample();
     {
         ScratchDir dir;
-        run_program(dir, samples, "/usr/bin/gm convert \"$from/$f.PCX\" \"$f.PCX\"");
+        run_program(dir, samples, convert + " \"$from/$f.PCX\" \"$f.PCX\"");
+        if (magick.resaved_channels > 0) {
+            EXPECT_EQ(written_as(dir, samples, 8, magick.resaved_channels), static_cast<int>(samples.size()));
+        }
         expect_entries(dir, samples, false);
     }
     const std::vector<Sample> edited = paintable(samples);
     const Painted painted = paint_plan(edited);
     ScratchDir dir;
     run_program(dir, edited,
-                "/usr/bin/gm convert \"$from/$f.PCX\" -fill '" + rgb_text(painted.index, "rgb(%d,%d,%d)") +
+                convert + " \"$from/$f.PCX\" -fill '" + rgb_text(painted.index, "rgb(%d,%d,%d)") +
                     "' -draw 'rectangle 1,1 2,2' \"$f.PCX\"");
-    EXPECT_EQ(written_as(dir, edited, 8, 3), static_cast<int>(edited.size()));  // RGB
+    EXPECT_EQ(written_as(dir, edited, 8, magick.painted_channels), static_cast<int>(edited.size()));
     expect_entries(dir, edited, false, painted);
 }
+
+INSTANTIATE_TEST_SUITE_P(Freedoom, MagickPaintPrograms,
+                         ::testing::Values(Magick{"ImageMagick", "/usr/bin/convert", "imagemagick", "/usr/bin/convert", 1, 4},
+                                           Magick{"GraphicsMagick", "/usr/bin/gm", "graphicsmagick",
+                                                  "/usr/bin/gm convert", 0, 3}),
+                         [](const ::testing::TestParamInfo<Magick>& info) { return std::string(info.param.name); });
 
 // netpbm writes images of 16 colours or fewer in planes of 1 bit, and can
 // write them packed; a pasted square is painted.
