@@ -6,10 +6,9 @@ using namespace wad;
 using namespace wad::rawgen;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    auto& box = fuzz_sandbox();
-    box.reset();
-    box.write("IMAGE.PCX", data, size);
-    box.write("IMAGE.dgh", "2,2,1,-1\r\n");
-    box.run(run_rawgen, {}, "Y\n");
-    return 0;
+    return fuzz_in_sandbox([&](FuzzSandbox& box) {
+        box.write("IMAGE.PCX", data, size);
+        box.write("IMAGE.dgh", "2,2,1,-1\r\n");
+        box.run(run_rawgen, {}, "Y\n");
+    });
 }

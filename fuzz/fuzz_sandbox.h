@@ -41,3 +41,13 @@ private:
 
 // One sandbox for the whole fuzzing process.
 FuzzSandbox& fuzz_sandbox();
+
+// One input of a target that runs the programs: the sandbox emptied of the
+// last input's files, then given to the body.
+template <typename Body>
+int fuzz_in_sandbox(Body&& body) {
+    FuzzSandbox& box = fuzz_sandbox();
+    box.reset();
+    body(box);
+    return 0;
+}

@@ -7,10 +7,9 @@ using namespace wad;
 using namespace wad::wadout;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    auto& box = fuzz_sandbox();
-    box.reset();
-    box.write("a.wad", archive_image({{"PLAYPAL", "abc"}, {"E1M1", ""}, {"THINGS", "0123456789"}, {"X", "y"}}));
-    box.write("list.txt", data, size);
-    box.run(run_wadout, {"a.wad", "@list.txt"});
-    return 0;
+    return fuzz_in_sandbox([&](FuzzSandbox& box) {
+        box.write("a.wad", archive_image({{"PLAYPAL", "abc"}, {"E1M1", ""}, {"THINGS", "0123456789"}, {"X", "y"}}));
+        box.write("list.txt", data, size);
+        box.run(run_wadout, {"a.wad", "@list.txt"});
+    });
 }

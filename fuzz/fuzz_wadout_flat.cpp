@@ -7,11 +7,10 @@ using namespace wad;
 using namespace wad::wadout;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    auto& box = fuzz_sandbox();
-    box.reset();
-    const std::string entry(reinterpret_cast<const char*>(data), size);
-    box.write("a.wad", archive_image({{"F_START", ""}, {"FLOOR", entry}, {"F_END", ""}}));
-    box.write("wadout.pal", sample_palette());
-    box.run(run_wadout, {"-c", "a.wad", "FLOOR"});
-    return 0;
+    return fuzz_in_sandbox([&](FuzzSandbox& box) {
+        const std::string entry(reinterpret_cast<const char*>(data), size);
+        box.write("a.wad", archive_image({{"F_START", ""}, {"FLOOR", entry}, {"F_END", ""}}));
+        box.write("wadout.pal", sample_palette());
+        box.run(run_wadout, {"-c", "a.wad", "FLOOR"});
+    });
 }

@@ -6,10 +6,9 @@ using namespace wad;
 using namespace wad::wadout;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    auto& box = fuzz_sandbox();
-    box.reset();
-    box.write("a.wad", data, size);
-    box.run(run_wadout, {"-ldir.txt", "a.wad"});
-    box.run(run_wadout, {"-l", "-m", "a.wad", "T"}, "\n\nq\n");
-    return 0;
+    return fuzz_in_sandbox([&](FuzzSandbox& box) {
+        box.write("a.wad", data, size);
+        box.run(run_wadout, {"-ldir.txt", "a.wad"});
+        box.run(run_wadout, {"-l", "-m", "a.wad", "T"}, "\n\nq\n");
+    });
 }

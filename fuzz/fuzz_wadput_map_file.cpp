@@ -7,10 +7,9 @@ using namespace wad;
 using namespace wad::wadput;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    auto& box = fuzz_sandbox();
-    box.reset();
-    box.write("M.DRI", data, size);
-    box.write("batch.txt", "M,*\r\n");
-    box.run(run_wadput, {"-n", "batch.txt", "new.wad"});
-    return 0;
+    return fuzz_in_sandbox([&](FuzzSandbox& box) {
+        box.write("M.DRI", data, size);
+        box.write("batch.txt", "M,*\r\n");
+        box.run(run_wadput, {"-n", "batch.txt", "new.wad"});
+    });
 }
