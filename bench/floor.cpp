@@ -7,6 +7,7 @@
 //   o PATH              open a file for positioned reads (closing the one before)
 //   p OFFSET SIZE       read SIZE bytes at OFFSET of the open file (reads of 1 MiB)
 //   w SIZE PATH         create or truncate PATH, write SIZE bytes (1 MiB a write), close
+//   m PATH              make a directory (one that is there already is fine)
 //
 // A path is the rest of its line, spaces included. Nothing is converted; the
 // bytes written are zeros.
@@ -19,6 +20,7 @@
 //                       with nothing waiting on anything
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -97,6 +99,10 @@ public:
         if (close(fd) != 0) fail("cannot close", path);
     }
 
+    void make_directory(const std::string& path) {
+        if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) fail("cannot make directory", path);
+    }
+
 private:
     void close_input() {
         if (input_ >= 0) close(input_);
@@ -117,6 +123,7 @@ void carry_out(Floor& floor, const std::string& line) {
         case 'd': floor.list(rest); break;
         case 'r': floor.read_whole(rest); break;
         case 'o': floor.open_input(rest); break;
+        case 'm': floor.make_directory(rest); break;
         case 'p':
             if (std::sscanf(rest, "%lld %lld", &first, &second) != 2) fail("bad plan line", line);
             floor.read_at(first, second);

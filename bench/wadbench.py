@@ -258,6 +258,60 @@ def wadput_plan(batch, raw_dir, inputs, output, into, plan):
     write_plan(plan, lines)
 
 
+def manifest_files(manifest):
+    """(name, path) of every manifest line with a file, paths as written."""
+    lines = []
+    kind_seen = False
+    with open(manifest, "rb") as f:
+        for raw in f.read().split(b"\n"):
+            line = raw.strip(b" \t\r")
+            if not line or line.startswith(b"#"):
+                continue
+            if not kind_seen:
+                kind_seen = True
+                continue
+            name, _, path = line.partition(b" ")
+            path = path.strip(b" \t")
+            if path:
+                lines.append((name, path.decode("latin-1")))
+    return lines
+
+
+def tree_out_plan(wad, tree, into, plan):
+    """wadout -w's floor: the archive's header and directory and the data of
+    every entry read (as positioned reads), the tree's folders made, and
+    every file of the real run's tree written with its size (the manifest
+    last, as the run renames it into place at the end)."""
+    _, entries = read_directory(wad)
+    with open(wad, "rb") as f:
+        _, count, where = struct.unpack("<4sii", f.read(12))
+    lines = ["o " + wad, "p 0 12", "p %d %d" % (where, 16 * count)]
+    lines += ["p %d %d" % (position, size) for position, size, _ in entries if size > 0]
+    lines.append("m " + into)
+    folders = sorted(name for name in os.listdir(tree) if os.path.isdir(os.path.join(tree, name)))
+    for folder in folders:
+        lines.append("m " + os.path.join(into, folder))
+        lines += plan_writes(os.path.join(tree, folder), os.path.join(into, folder))
+    lines.append("w %d %s" % (os.path.getsize(os.path.join(tree, "MANIFEST.TXT")), os.path.join(into, "MANIFEST.TXT")))
+    write_plan(plan, lines)
+
+
+def tree_in_plan(manifest, output, into, plan):
+    """wadput -b's floor: the manifest read, every file it names read whole
+    (with a picture's header file), and the new WAD written with the size
+    the real run gave it."""
+    tree = os.path.dirname(manifest)
+    lines = ["r " + manifest]
+    for _, path in manifest_files(manifest):
+        full = os.path.join(tree, path)
+        lines.append("r " + full)
+        base, _, extension = full.rpartition(".")
+        if extension.upper() in ("PCX", "PNG") and os.path.exists(base + ".dgh"):
+            lines.append("r " + base + ".dgh")
+    lines.append("w %d %s" % (os.path.getsize(output), into))
+    write_plan(plan, lines)
+
+
 def collect_written(exported, converted, written):
     """Copies the raw entry files rawgen wrote in CONVERTED (a copy of
     EXPORTED) for the files they came from into WRITTEN."""
@@ -274,11 +328,13 @@ def collect_written(exported, converted, written):
 def main(args):
     commands = {"large": make_large, "export-lists": export_lists, "replace-batch": replace_batch,
                 "maps-batch": maps_batch, "export-plan": export_plan, "rawgen-plan": rawgen_plan,
-                "wadput-plan": wadput_plan, "collect-written": collect_written}
+                "wadput-plan": wadput_plan, "collect-written": collect_written,
+                "tree-out-plan": tree_out_plan, "tree-in-plan": tree_in_plan}
     if not args or args[0] not in commands:
         sys.exit("usage: wadbench.py large SRC DST COPIES | export-lists WAD DIR | replace-batch WAD DIR OUT\n"
                  "     | maps-batch DIR OUT | export-plan WAD LISTS PALETTE TREE INTO PLANDIR\n"
-                 "     | collect-written EXPORTED CONVERTED WRITTEN | rawgen-plan CONVERTED WRITTEN INTO PLAN | wadput-plan BATCH RAWDIR WAD|- NEWWAD INTO PLAN")
+                 "     | collect-written EXPORTED CONVERTED WRITTEN | rawgen-plan CONVERTED WRITTEN INTO PLAN | wadput-plan BATCH RAWDIR WAD|- NEWWAD INTO PLAN\n"
+                 "     | tree-out-plan WAD TREE INTO PLAN | tree-in-plan MANIFEST NEWWAD INTO PLAN")
     commands[args[0]](*args[1:])
 
 

@@ -36,7 +36,6 @@ OutputName output_base_name(const std::string& entry_name, const std::string& al
 }
 
 OutputName name_output(const ExportedEntry& entry) {
-    if (entry.tree_stem) return OutputName{*entry.tree_stem, false};
     OutputName name = output_base_name(entry.entry_name, entry.settings.alternate_name);
     if (name.sanitised && !entry.settings.quiet)
         entry.console.print("Warning WAD entry contains illegal file name characters.\n");
@@ -44,7 +43,6 @@ OutputName name_output(const ExportedEntry& entry) {
 }
 
 OutputFile create_output(const ExportedEntry& entry, const std::string& path) {
-    if (entry.tree_stem) return entry.outputs.create(path, "Can't create output file %s");
     // A name the user typed (A:NAME, @list:NAME) is the file the user asked
     // for: each entry written under it replaces the one before. Only names
     // made from entry names are kept apart.

@@ -24,9 +24,6 @@ struct ExportedEntry {
     const ExportSettings& settings;
     Console& console;
     RunOutputs& outputs;
-    // The whole archive's tree (-w): the path, without extension, that the
-    // entry's files take. Unique in the run, so no claim is needed.
-    const std::string* tree_stem = nullptr;
 };
 
 struct OutputName {

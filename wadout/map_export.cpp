@@ -32,12 +32,6 @@ MapExport::MapExport(const std::string& marker_name, const ExportSettings& setti
                      RunOutputs& outputs)
     : file_(create_map_file(map_file_name(marker_name), marker_name, outputs)), settings_(settings), console_(console) {}
 
-MapExport::MapExport(TreeFile file, const ExportSettings& settings, Console& console, RunOutputs& outputs)
-    : file_(outputs.create(file.path, "Unable to create file %s.")),
-      settings_(settings),
-      silent_(settings.quiet),
-      console_(console) {}
-
 void MapExport::write_piece(const WadEntry& entry, const std::string& text, bool last, bool cut_short) {
     file_.write_text(text);
     const std::string name = entry.name.text();
@@ -45,14 +39,13 @@ void MapExport::write_piece(const WadEntry& entry, const std::string& text, bool
         file_.close();
         throw Failure(past_end_message(name, settings_));
     }
-    // Printed also under -q, but for a whole archive's tree.
-    if (last && !silent_) console_.print("Wrote %s (%ld bytes)\n", name.c_str(), static_cast<long>(entry.size));
+    // Printed also under -q.
+    if (last) console_.print("Wrote %s (%ld bytes)\n", name.c_str(), static_cast<long>(entry.size));
 }
 
 void MapExport::finish(const std::vector<std::string>& left_out) {
     file_.write_text("[END]\r\n");
     file_.close();
-    if (silent_) return;
     console_.print("Generated map file %s.\n", shown(file_.path()).c_str());
     if (left_out.empty()) return;
     std::string names;

@@ -22,12 +22,6 @@ public:
     // (Failure::refusal) when another map wrote it in this run.
     MapExport(const std::string& marker_name, const ExportSettings& settings, Console& console,
               RunOutputs& outputs);
-    // The map of a whole archive's tree (-w), under a file name unique in
-    // the run.
-    struct TreeFile {
-        const std::string& path;
-    };
-    MapExport(TreeFile file, const ExportSettings& settings, Console& console, RunOutputs& outputs);
 
     // Writes the text of a piece of a map entry's section (the pieces of
     // one section come in order); after its last piece reports the entry.
@@ -44,7 +38,6 @@ public:
 private:
     OutputFile file_;
     const ExportSettings& settings_;
-    bool silent_ = false;  // a tree's map under -q: its lines would be hundreds
     Console& console_;
 };
 

@@ -1,6 +1,8 @@
 // Safe, unique base names for the files of a whole archive's tree.
 #include "wadout/tree_names.h"
 
+#include <algorithm>
+
 #include "common/ascii_case.h"
 
 namespace wad::wadout {
@@ -28,6 +30,24 @@ const char* tree_folder_name(TreeFolder folder) {
     return kNames[static_cast<std::size_t>(folder)];
 }
 
+std::uint32_t TreeNames::take(std::size_t folder, std::uint64_t key) {
+    static constexpr std::size_t kTail = 1024;
+    Taken& taken = taken_[folder];
+    const bool seen = std::binary_search(taken.sorted.begin(), taken.sorted.end(), key) ||
+                      std::find(taken.tail.begin(), taken.tail.end(), key) != taken.tail.end();
+    if (seen) return repeated_[folder][key]++ + 1;
+    taken.tail.push_back(key);
+    if (taken.tail.size() >= kTail) {
+        std::sort(taken.tail.begin(), taken.tail.end());
+        const std::size_t middle = taken.sorted.size();
+        taken.sorted.insert(taken.sorted.end(), taken.tail.begin(), taken.tail.end());
+        std::inplace_merge(taken.sorted.begin(), taken.sorted.begin() + static_cast<std::ptrdiff_t>(middle),
+                           taken.sorted.end());
+        taken.tail.clear();
+    }
+    return 0;
+}
+
 std::string TreeNames::stem(TreeFolder folder, const EntryName& name) {
     std::size_t length = name.field.size();
     while (length > 0 && name.field[length - 1] == 0) --length;
@@ -37,7 +57,7 @@ std::string TreeNames::stem(TreeFolder folder, const EntryName& name) {
         base.push_back(safe_file_name_byte(byte) ? static_cast<char>(byte) : '!');
     }
     const std::uint64_t key = EntryName::from_text(ascii_uppercase(base)).key();
-    const std::uint32_t taken = ++taken_[static_cast<std::size_t>(folder)][key];
+    const std::uint32_t taken = take(static_cast<std::size_t>(folder), key) + 1;
     std::string stem = tree_folder_name(folder);
     stem.push_back('/');
     stem.append(base);

@@ -6,10 +6,10 @@
 // name gives '~', so these never meet another.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "common/wad_records.h"
 
@@ -27,8 +27,19 @@ public:
     std::string stem(TreeFolder folder, const EntryName& name);
 
 private:
-    // Per folder, by the upper-case safe name: how many entries took it.
-    std::array<std::unordered_map<std::uint64_t, std::uint32_t>, kTreeFolders> taken_;
+    // How many entries of the folder took this name before; 0 the first
+    // time. Each name taken is kept as its 8-byte key, in a sorted run and a
+    // short unsorted tail merged into it now and then, so an archive of
+    // hundreds of thousands of entries costs a megabyte or two.
+    std::uint32_t take(std::size_t folder, std::uint64_t key);
+
+    struct Taken {
+        std::vector<std::uint64_t> sorted;
+        std::vector<std::uint64_t> tail;
+    };
+    Taken taken_[kTreeFolders];
+    // The names taken more than once, by folder and key: their count.
+    std::unordered_map<std::uint64_t, std::uint32_t> repeated_[kTreeFolders];
 };
 
 }  // namespace wad::wadout

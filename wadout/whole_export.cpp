@@ -1,32 +1,55 @@
-// The walk of the whole archive: each entry's kind and folder, its writer,
-// and its manifest line. An entry is converted (-c) only where the way back
-// gives its bytes again (pictures and flats: their pixels and offsets), so
-// nothing of the archive is lost on the road; anything else is raw.
+// The walk of the whole archive in three steps: the run's thread plans (reads
+// each entry's data and decides what it is), the pool computes (a picture's
+// or flat's image file, a sound's WAV file, a map section's text: pure
+// functions of the bytes), and the run's thread commits in directory order
+// (folders, unique names, files, console lines, the manifest's lines). An
+// entry is converted (-c) only where the way back gives its bytes again
+// (pictures and flats: their pixels and offsets), so nothing of the archive
+// is lost on the road; anything else is raw.
 #include "wadout/whole_export.h"
 
+#include <algorithm>
+#include <array>
+#include <deque>
 #include <optional>
+#include <span>
 #include <vector>
 
+#include "common/banded_image.h"
 #include "common/console_run.h"
+#include "common/doom_picture.h"
+#include "common/doom_sound.h"
 #include "common/failure.h"
 #include "common/manifest_format.h"
 #include "common/map_format.h"
+#include "common/midi_file.h"
+#include "common/ordered_jobs.h"
+#include "common/texture_text.h"
 #include "common/platform.h"
 #include "common/wad_directory.h"
 #include "wadout/archive_palette.h"
 #include "wadout/entry_dispatch.h"
-#include "wadout/texture_export.h"
+#include "wadout/entry_export.h"
 #include "wadout/entry_selection.h"
 #include "wadout/image_file.h"
-#include "wadout/map_export.h"
-#include "wadout/picture_export.h"
-#include "wadout/raw_export.h"
-#include "wadout/sound_export.h"
+#include "wadout/map_records.h"
+#include "wadout/palette_file.h"
 #include "wadout/tree_names.h"
 
 namespace wad::wadout {
 
 namespace {
+
+// Making the files needs little beside the thread that writes them: more
+// threads only add memory.
+constexpr unsigned kMostComputeThreads = 3;
+// A window of jobs: at most this many, and this many bytes read and made
+// (a map section's text is about four times its bytes).
+constexpr std::size_t kWindowJobs = 64;
+constexpr std::size_t kWindowBytes = 1 << 19;
+constexpr std::size_t kMapTextPerByte = 4;
+// A map section is made in pieces of whole lines of at most this many bytes.
+constexpr std::size_t kMapPieceBytes = 32 * 1024;
 
 bool begins_with(const EntryName& name, char first, char second) {
     return name.field[0] == first && name.field[1] == second;
@@ -35,7 +58,7 @@ bool begins_with(const EntryName& name, char first, char second) {
 // A map text keeps an 8-byte name field as its characters up to the first
 // NUL, without blanks or commas: the names of a record section survive the
 // text when each is printable characters other than ',', then only NULs.
-bool names_survive_text(InputFile& archive, const WadEntry& entry, const MapSectionFormat& section) {
+bool names_survive_text(std::span<const std::uint8_t> bytes, const MapSectionFormat& section) {
     std::vector<std::size_t> name_offsets;
     std::size_t offset = 0;
     for (char letter : section.letters) {
@@ -43,26 +66,136 @@ bool names_survive_text(InputFile& archive, const WadEntry& entry, const MapSect
         offset += map_field_size(letter);
     }
     // Hex lines and sections of no whole number of records keep every byte.
-    if (name_offsets.empty() || entry.size % section.record_size != 0) return true;
-    const std::size_t records_per_block = (1 << 16) / section.record_size;
-    std::vector<std::uint8_t> block(records_per_block * section.record_size);
-    for (std::int64_t at = 0; at < entry.size;) {
-        const auto count = static_cast<std::size_t>(std::min<std::int64_t>(block.size(), entry.size - at));
-        if (archive.read_at(block.data(), count, entry.position + at) != static_cast<long>(count)) return false;
-        for (std::size_t record = 0; record < count; record += section.record_size) {
-            for (std::size_t name_at : name_offsets) {
-                const std::uint8_t* name = block.data() + record + name_at;
-                bool ended = false;
-                for (std::size_t i = 0; i < 8; ++i) {
-                    const std::uint8_t byte = name[i];
-                    if (byte == 0) ended = true;
-                    else if (ended || byte <= 32 || byte >= 127 || byte == ',') return false;
-                }
+    if (name_offsets.empty() || bytes.size() % section.record_size != 0) return true;
+    for (std::size_t record = 0; record < bytes.size(); record += section.record_size) {
+        for (std::size_t name_at : name_offsets) {
+            const std::uint8_t* name = bytes.data() + record + name_at;
+            bool ended = false;
+            for (std::size_t i = 0; i < 8; ++i) {
+                const std::uint8_t byte = name[i];
+                if (byte == 0) ended = true;
+                else if (ended || byte <= 32 || byte >= 127 || byte == ',') return false;
             }
         }
-        at += static_cast<std::int64_t>(count);
     }
     return true;
+}
+
+// One step of the walk: an entry with its data read, or a part of a map.
+struct TreeJob {
+    enum class Step { empty, damaged, entry, map_begin, map_section, map_end, short_directory };
+    Step step = Step::empty;
+    WadEntry record;                 // the entry (a map's marker for map_begin and map_end)
+    Sections sections;               // the sections the entry lies in
+    std::vector<std::uint8_t> bytes;  // the entry's data
+    const MapSectionFormat* section = nullptr;  // map_section
+    std::int64_t piece_at = 0;       // map_section: where the piece begins in the entry
+    std::size_t piece_size = 0;      // and its bytes (read when it is planned)
+    bool last_piece = true;
+    std::optional<Palette> palette;  // for an image, when the run has one already
+    const std::vector<std::uint8_t>* pnames = nullptr;  // a texture entry: the archive's PNAMES, if any
+    std::string message;             // damaged, short_directory
+};
+
+// What an entry becomes: its folder, its writer and the file's bytes (a raw
+// file's are the job's own).
+struct TreeResult {
+    enum class Writer { raw, picture, flat, sound, music, text };
+    Writer writer = Writer::raw;
+    TreeFolder folder = TreeFolder::lumps;
+    std::vector<std::uint8_t> file;  // image, WAV file or map section text
+    std::optional<BandedImage> image;  // an image still to be encoded: no palette yet
+    PictureOffsets offsets;
+    PictureSize size{};
+};
+
+// TEXTURE1 and TEXTURE2 (their patch names from the archive's PNAMES) and
+// PNAMES as text; nothing for another entry or bytes not of their format.
+std::optional<std::string> texture_text(const TreeJob& job) {
+    const std::string name = job.record.name.text();
+    if (name == "PNAMES") return pnames_to_text(job.bytes);
+    if (name != "TEXTURE1" && name != "TEXTURE2") return std::nullopt;
+    return texture_to_text(job.bytes, job.pnames ? std::optional(*job.pnames) : std::nullopt);
+}
+
+// The folder of the entry's kind and its writer: flats, patches and sprites
+// by their sections; outside them sounds (DS), music (D_), then any picture;
+// the rest are lumps. Without -c every file is raw.
+TreeResult make_entry(const TreeJob& job, const ExportSettings& settings) {
+    TreeResult result;
+    const std::span<const std::uint8_t> bytes = job.bytes;
+    std::optional<BandedImage> image;
+    std::optional<PictureOffsets> offsets;
+    const auto picture = [&] {
+        if (bytes.size() < kPictureHeaderSize || !picture_size_accepted(picture_size(bytes.data()))) return false;
+        BandedImage decoded;
+        PictureOffsets found;
+        if (decode_picture(bytes, found, decoded) != PictureDecode::decoded) return false;
+        image = std::move(decoded);
+        offsets = found;
+        return true;
+    };
+    if (job.sections.flat) {
+        result.folder = TreeFolder::flats;
+        // A flat's image holds 4096 bytes: an entry of another size is raw.
+        if (bytes.size() == kFlatSize) {
+            result.writer = TreeResult::Writer::flat;
+            if (settings.convert) {
+                image.emplace();
+                decode_flat(bytes.data(), *image);
+            }
+        }
+    } else if (job.sections.patch || job.sections.sprite) {
+        result.folder = job.sections.patch ? TreeFolder::patches : TreeFolder::sprites;
+        if (picture()) result.writer = TreeResult::Writer::picture;
+    } else if (const auto text = settings.convert ? texture_text(job) : std::nullopt) {
+        // Wall textures as text, where the bytes are of their format.
+        result.writer = TreeResult::Writer::text;
+        result.file.assign(text->begin(), text->end());
+        return result;
+    } else if (begins_with(job.record.name, 'D', 'S') && bytes.size() >= DoomSoundHeader::kSize &&
+               DoomSoundHeader::decode(bytes.data(), static_cast<std::int64_t>(bytes.size()))) {
+        // A sound's WAV file holds its header's fields and every byte after
+        // it; an entry shorter than the header is not one.
+        result.folder = TreeFolder::sounds;
+        result.writer = TreeResult::Writer::sound;
+    } else if (begins_with(job.record.name, 'D', '_')) {
+        result.folder = TreeFolder::music;
+        result.writer = TreeResult::Writer::music;
+    } else if (picture()) {
+        result.folder = TreeFolder::graphics;
+        result.writer = TreeResult::Writer::picture;
+    }
+    if (!settings.convert) {
+        result.writer = TreeResult::Writer::raw;
+        return result;
+    }
+    if (result.writer == TreeResult::Writer::sound) {
+        const auto header = DoomSoundHeader::decode(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+        const auto wav = WavHeader::encode(*header);
+        result.file.assign(wav.begin(), wav.end());
+        result.file.insert(result.file.end(), bytes.begin() + DoomSoundHeader::kSize, bytes.end());
+    }
+    if (result.writer == TreeResult::Writer::picture || result.writer == TreeResult::Writer::flat) {
+        result.size = PictureSize{static_cast<std::int16_t>(image->width()), static_cast<std::int16_t>(image->height())};
+        if (offsets) result.offsets = *offsets;
+        const auto kept = result.writer == TreeResult::Writer::picture ? offsets : std::nullopt;
+        if (job.palette)
+            result.file = encode_image_file(settings, *image, *job.palette, kept);
+        else
+            result.image = std::move(image);  // encoded once the palette is read
+    }
+    return result;
+}
+
+TreeResult compute(const TreeJob& job, const ExportSettings& settings) {
+    if (job.step == TreeJob::Step::entry) return make_entry(job, settings);
+    TreeResult result;
+    if (job.step == TreeJob::Step::map_section) {
+        const std::string text = map_section_text(*job.section, job.record.size, job.bytes, job.piece_at == 0);
+        result.file.assign(text.begin(), text.end());
+    }
+    return result;
 }
 
 class WholeExport {
@@ -75,7 +208,10 @@ public:
           console_(console),
           outputs_(outputs),
           palette_(settings.convert ? archive_palette(archive, header) : std::nullopt),
-          archive_size_(archive.size()) {}
+          archive_size_(archive.size()),
+          walk_(archive, header) {
+        if (settings.convert) pnames_ = archive_pnames();
+    }
 
     // Writes the files and the manifest; true when an entry was damaged.
     bool run();
@@ -84,204 +220,294 @@ private:
     std::string tree_path(const std::string& relative) const {
         return settings_.tree_directory.empty() ? relative : settings_.tree_directory + "/" + relative;
     }
+    bool plan(std::vector<TreeJob>& window);
+    bool plan_map(const WadEntry& marker);
+    std::vector<std::uint8_t> read_entry(const WadEntry& entry);
+    std::optional<std::vector<std::uint8_t>> archive_pnames();
+    void commit(const TreeJob& job, const TreeResult& result);
+    void commit_entry(const TreeJob& job, const TreeResult& result);
     void make_folder(TreeFolder folder);
     void line(const EntryName& name, const std::string& path) { manifest_->write_text(manifest_entry_line(name, path)); }
-    void report_damage(const WadEntry& entry, const std::string& why);
-    bool is_whole_map(const WadEntry& marker);
-    void export_map(const WadEntry& marker);
-    void export_entry(const WadEntry& entry);
+    // Creates the file, writes the bytes, closes it.
+    void write_file(const std::string& path, std::span<const std::uint8_t> bytes);
 
     InputFile& archive_;
     const WadHeader& header_;
     const ExportSettings& settings_;
     Console& console_;
     RunOutputs& outputs_;
-    RunPalette palette_;
+    std::optional<Palette> palette_;  // the archive's PLAYPAL, or wadout.pal once read
+    // The archive's last PNAMES, for its textures' names; read before any
+    // job is computed and never changed after.
+    std::optional<std::vector<std::uint8_t>> pnames_;
     const std::int64_t archive_size_;
-    DirectoryWalk* walk_ = nullptr;
+    DirectoryWalk walk_;
+    std::int64_t records_ = 0;  // handed out by the walk
+    Sections sections_;         // as the planning walk stands
+    std::deque<TreeJob> waiting_;  // a map's jobs, planned a window at a time
     std::optional<OutputFile> manifest_;
+    std::optional<OutputFile> map_file_;  // the map being written
+    std::string map_relative_;
     TreeNames names_;
-    Sections sections_;
     std::array<bool, kTreeFolders> folder_made_{};
     bool damaged_ = false;
 };
+
+std::optional<std::vector<std::uint8_t>> WholeExport::archive_pnames() {
+    static constexpr std::uint64_t kPnames = EntryName::key_of("PNAMES");
+    DirectoryWalk walk(archive_, header_);
+    std::optional<WadEntry> found;
+    while (true) {
+        walk.pass_over([](std::uint64_t key) { return key != kPnames; });
+        const auto entry = walk.next();
+        if (!entry) break;
+        if (entry->name.key() == kPnames) found = entry;
+    }
+    if (!found || entry_damage(*found, archive_size_, settings_.wad_file)) return std::nullopt;
+    return read_entry(*found);
+}
+
+std::vector<std::uint8_t> WholeExport::read_entry(const WadEntry& entry) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max(entry.size, 0)));
+    if (!bytes.empty() && archive_.read_at(bytes.data(), bytes.size(), entry.position) != static_cast<long>(bytes.size()))
+        throw Failure(past_end_message(entry.name.text(), settings_));
+    return bytes;
+}
+
+// A map the text map file holds whole: an empty marker, then the ten map
+// entries in their order, inside the archive, with names the text keeps.
+// Its jobs wait to be planned: its beginning, each section in pieces, its end.
+bool WholeExport::plan_map(const WadEntry& marker) {
+    if (marker.size != 0) return false;
+    std::array<WadEntry, kMapSlots> records;
+    for (std::size_t slot = 0; slot < kMapSlots; ++slot) {
+        const auto entry = walk_.peek(static_cast<std::int32_t>(slot + 1));
+        if (!entry || entry->name.key() != EntryName::key_of(kMapSectionFormats[slot].name)) return false;
+        if (entry_damage(*entry, archive_size_, settings_.wad_file)) return false;
+        records[slot] = *entry;
+    }
+    for (std::size_t slot = 0; slot < kMapSlots; ++slot) {
+        const MapSectionFormat& section = kMapSectionFormats[slot];
+        if (section.letters.find('n') != std::string_view::npos && !names_survive_text(read_entry(records[slot]), section))
+            return false;
+    }
+    TreeJob begin;
+    begin.step = TreeJob::Step::map_begin;
+    begin.record = marker;
+    waiting_.push_back(std::move(begin));
+    for (std::size_t slot = 0; slot < kMapSlots; ++slot) {
+        const WadEntry& record = records[slot];
+        const std::size_t size = static_cast<std::size_t>(record.size);
+        const std::size_t piece = map_section_piece_size(kMapSectionFormats[slot], record.size, kMapPieceBytes);
+        std::size_t at = 0;
+        do {
+            TreeJob job;
+            job.step = TreeJob::Step::map_section;
+            job.record = record;
+            job.section = &kMapSectionFormats[slot];
+            job.piece_at = static_cast<std::int64_t>(at);
+            job.piece_size = std::min(piece, size - at);
+            at += job.piece_size;
+            job.last_piece = at >= size;
+            waiting_.push_back(std::move(job));
+        } while (at < size);
+    }
+    TreeJob end;
+    end.step = TreeJob::Step::map_end;
+    end.record = marker;
+    waiting_.push_back(std::move(end));
+    for (std::size_t slot = 0; slot < kMapSlots; ++slot) walk_.next();
+    records_ += kMapSlots;
+    return true;
+}
+
+bool WholeExport::plan(std::vector<TreeJob>& window) {
+    std::size_t bytes = 0;
+    while (window.size() < kWindowJobs && bytes < kWindowBytes) {
+        if (!waiting_.empty()) {
+            TreeJob& job = waiting_.front();
+            if (job.step == TreeJob::Step::map_section) {
+                const std::size_t made = job.piece_size * (1 + kMapTextPerByte);
+                if (!window.empty() && bytes + made > kWindowBytes) return true;
+                job.bytes.resize(job.piece_size);
+                if (job.piece_size > 0 &&
+                    archive_.read_at(job.bytes.data(), job.piece_size, job.record.position + job.piece_at) !=
+                        static_cast<long>(job.piece_size))
+                    throw Failure(past_end_message(job.record.name.text(), settings_));
+                bytes += made;
+            }
+            window.push_back(std::move(job));
+            waiting_.pop_front();
+            continue;
+        }
+        const auto entry = walk_.next();
+        if (!entry) {
+            if (records_ < header_.entry_count) {
+                TreeJob job;
+                job.step = TreeJob::Step::short_directory;
+                job.message = format_text("The directory of %s ends after %lld of its %ld entries.",
+                                          settings_.wad_file.c_str(), static_cast<long long>(records_),
+                                          static_cast<long>(header_.entry_count));
+                window.push_back(std::move(job));
+            }
+            return false;
+        }
+        ++records_;
+        const bool marker = switch_section(sections_, entry->name.key());
+        if (entry->size == 0 && !marker && plan_map(*entry)) continue;
+        TreeJob job;
+        job.record = *entry;
+        job.sections = sections_;
+        if (entry->size == 0) {
+            job.step = TreeJob::Step::empty;
+        } else if (const auto damage = entry_damage(*entry, archive_size_, settings_.wad_file)) {
+            job.step = TreeJob::Step::damaged;
+            job.message = *damage;
+        } else {
+            job.step = TreeJob::Step::entry;
+            job.bytes = read_entry(*entry);
+            job.palette = palette_;
+            if (pnames_) job.pnames = &*pnames_;
+            bytes += job.bytes.size();
+        }
+        window.push_back(std::move(job));
+    }
+    return true;
+}
 
 void WholeExport::make_folder(TreeFolder folder) {
     auto& made = folder_made_[static_cast<std::size_t>(folder)];
     if (made) return;
     const std::string path = tree_path(tree_folder_name(folder));
-    if (!platform::make_directories(path))
-        throw Failure(format_text("Can't create directory %s", path.c_str()));
+    if (!platform::make_directories(path)) throw Failure(format_text("Can't create directory %s", path.c_str()));
     made = true;
 }
 
-void WholeExport::report_damage(const WadEntry& entry, const std::string& why) {
-    print_failure(console_, Failure(why), false);  // printed also under -q
-    manifest_->write_text(manifest_comment_line("not exported, damaged: " + escaped_entry_name(entry.name)));
-    damaged_ = true;
+void WholeExport::write_file(const std::string& path, std::span<const std::uint8_t> bytes) {
+    OutputFile file = outputs_.create(path, "Can't create output file %s");
+    file.write(bytes.data(), bytes.size());
+    file.close();
 }
 
-// A map the text map file holds whole: an empty marker, then the ten map
-// entries in their order, inside the archive, with names the text keeps.
-bool WholeExport::is_whole_map(const WadEntry& marker) {
-    if (marker.size != 0) return false;
-    std::array<WadEntry, kMapSlots> sections;
-    for (std::size_t slot = 0; slot < kMapSlots; ++slot) {
-        const auto entry = walk_->peek(static_cast<std::int32_t>(slot + 1));
-        if (!entry || entry->name.key() != EntryName::key_of(kMapSectionFormats[slot].name)) return false;
-        if (entry_damage(*entry, archive_size_, settings_.wad_file)) return false;
-        sections[slot] = *entry;
-    }
-    for (std::size_t slot = 0; slot < kMapSlots; ++slot)
-        if (!names_survive_text(archive_, sections[slot], kMapSectionFormats[slot])) return false;
-    return true;
-}
-
-void WholeExport::export_map(const WadEntry& marker) {
-    make_folder(TreeFolder::maps);
-    const std::string relative = names_.stem(TreeFolder::maps, marker.name) + ".MAP";
-    const std::string path = tree_path(relative);
-    MapExport map(MapExport::TreeFile{path}, settings_, console_, outputs_);
-    for (std::size_t slot = 0; slot < kMapSlots; ++slot) {
-        const WadEntry section = *walk_->next();
-        for (const EntryJob& piece : section_jobs(archive_, section))
-            map.write_piece(section, compute_entry(piece, settings_).text, piece.last_piece, piece.cut_short);
-    }
-    map.finish();
-    line(marker.name, relative);
-}
-
-// The folder of the entry's kind and its writer: flats, patches and sprites
-// by their sections; outside them sounds (DS), music (D_), then any picture;
-// the rest are lumps. Without -c every file is raw.
-void WholeExport::export_entry(const WadEntry& entry) {
-    enum class Writer { raw, picture, flat, sound, music };
-    Writer writer = Writer::raw;
-    TreeFolder folder = TreeFolder::lumps;
-    EntryJob job;
-    job.record = entry;
-    job.name = entry.name.text();
-    EntryOutput image;
-    // The picture test, and the image made when it finds a whole picture.
-    const auto whole_picture = [&] {
-        job.kind = EntryJob::Kind::picture;
-        if (settings_.convert) {
-            palette_.read();
-            job.palette = &palette_;
-        }
-        read_job_bytes(archive_, job);
-        image = compute_entry(job, settings_);
-        return image.decode == PictureDecode::decoded;
-    };
-    std::optional<FoundSound> sound;
-    if (sections_.flat) {
-        folder = TreeFolder::flats;
-        // A flat's image holds 4096 bytes: an entry of another size is raw.
-        if (entry.size == static_cast<std::int32_t>(kFlatSize)) writer = Writer::flat;
-        if (writer == Writer::flat && settings_.convert) {
-            job.kind = EntryJob::Kind::flat;
-            palette_.read();
-            job.palette = &palette_;
-            read_job_bytes(archive_, job);
-            image = compute_entry(job, settings_);
-        }
-    } else if (sections_.patch || sections_.sprite) {
-        folder = sections_.patch ? TreeFolder::patches : TreeFolder::sprites;
-        if (whole_picture()) writer = Writer::picture;
-    } else {
-        // A sound's WAV file holds its header's fields and every byte after
-        // it; an entry shorter than the header is raw.
-        if (begins_with(entry.name, 'D', 'S') && entry.size >= static_cast<std::int32_t>(DoomSoundHeader::kSize))
-            sound = find_doom_sound(archive_, entry.position, entry.size);
-        if (sound) {
-            folder = TreeFolder::sounds;
-            writer = Writer::sound;
-        } else if (begins_with(entry.name, 'D', '_')) {
-            folder = TreeFolder::music;
-            writer = Writer::music;
-        } else if (whole_picture()) {
-            folder = TreeFolder::graphics;
-            writer = Writer::picture;
-        }
-    }
-    if (!settings_.convert) writer = Writer::raw;
-
-    make_folder(folder);
-    const std::string relative_stem = names_.stem(folder, entry.name);
+void WholeExport::commit_entry(const TreeJob& job, const TreeResult& result) {
+    using Writer = TreeResult::Writer;
+    make_folder(result.folder);
+    const std::string relative_stem = names_.stem(result.folder, job.record.name);
     const std::string stem = tree_path(relative_stem);
-    const std::string& name = job.name;
-    const ExportedEntry out{archive_, entry, name, settings_, console_, outputs_, &stem};
-    // Wall textures go as text where their bytes are of their format.
-    if (settings_.convert && folder == TreeFolder::lumps && is_texture_text_entry(name) && export_texture_text(out))
-        return line(entry.name, relative_stem + ".TXT");
-    std::string extension;
-    switch (writer) {
-        case Writer::raw: export_raw(out); extension = ".DRI"; break;
-        case Writer::music: extension = export_music(out); break;
-        case Writer::sound: export_sound(out, *sound); extension = ".WAV"; break;
-        case Writer::flat: export_flat(out, job, image); extension = image_file_name(settings_, ""); break;
-        case Writer::picture:
-            export_picture(out, job, image);
-            extension = image_file_name(settings_, "");
-            break;
+    std::string extension = ".DRI";
+    const std::vector<std::uint8_t>* file = &result.file;
+    std::vector<std::uint8_t> encoded;
+    if (result.writer == Writer::picture || result.writer == Writer::flat) {
+        extension = image_file_name(settings_, "");
+        if (result.image) {
+            // The first image of a run without PLAYPAL reads wadout.pal: a
+            // missing or short one fails before its files are created.
+            if (!palette_) palette_ = read_palette_file();
+            encoded = encode_image_file(settings_, *result.image, *palette_,
+                                        result.writer == Writer::picture ? std::optional(result.offsets) : std::nullopt);
+            file = &encoded;
+        }
     }
-    line(entry.name, relative_stem + extension);
+    switch (result.writer) {
+        case Writer::text: {
+            const std::string path = stem + ".TXT";
+            extension = ".TXT";
+            write_file(path, result.file);
+            if (!settings_.quiet) console_.print("Wrote %ld bytes to %s.\n", static_cast<long>(result.file.size()), path.c_str());
+            break;
+        }
+        case Writer::raw:
+        case Writer::music: {
+            // A standard MIDI file is one whatever its entry's name.
+            if (result.writer == Writer::music) extension = looks_like_midi(job.bytes) ? ".MID" : ".MUS";
+            const std::string path = stem + extension;
+            write_file(path, job.bytes);
+            if (!settings_.quiet)
+                console_.print("Wrote %ld bytes to %s.\n", static_cast<long>(job.bytes.size()), path.c_str());
+            break;
+        }
+        case Writer::sound: {
+            extension = ".WAV";
+            const std::string path = stem + extension;
+            write_file(path, result.file);
+            if (!settings_.quiet) console_.print("Wrote %ld bytes to %s\n", static_cast<long>(result.file.size()), path.c_str());
+            break;
+        }
+        case Writer::picture:
+        case Writer::flat: {
+            // The image file is created first, then the picture header file;
+            // neither replaces an older one until both are complete.
+            const std::string path = stem + extension;
+            OutputFile image = outputs_.create(path, "Can't create output file %s");
+            if (result.writer == Writer::picture) {
+                OutputFile header_file = outputs_.create(stem + ".dgh", "Can't create output file %s");
+                OutputFile::replace_together(image, header_file);
+                header_file.write_text(picture_header_line(result.size, result.offsets));
+                header_file.close();
+            }
+            image.write(file->data(), file->size());
+            image.close();
+            if (!settings_.quiet) console_.print("Wrote %ld bytes to %s.\n", static_cast<long>(file->size()), path.c_str());
+            break;
+        }
+    }
+    line(job.record.name, relative_stem + extension);
+}
+
+void WholeExport::commit(const TreeJob& job, const TreeResult& result) {
+    switch (job.step) {
+        case TreeJob::Step::empty: return line(job.record.name, "");
+        case TreeJob::Step::damaged:
+            print_failure(console_, Failure(job.message), false);  // printed also under -q
+            manifest_->write_text(manifest_comment_line("not exported, damaged: " + escaped_entry_name(job.record.name)));
+            damaged_ = true;
+            return;
+        case TreeJob::Step::short_directory:
+            print_failure(console_, Failure(job.message), false);
+            manifest_->write_text(manifest_comment_line("the directory ends here, before its entry count"));
+            damaged_ = true;
+            return;
+        case TreeJob::Step::entry: return commit_entry(job, result);
+        case TreeJob::Step::map_begin:
+            make_folder(TreeFolder::maps);
+            map_relative_ = names_.stem(TreeFolder::maps, job.record.name) + ".MAP";
+            map_file_ = outputs_.create(tree_path(map_relative_), "Unable to create file %s.");
+            return;
+        case TreeJob::Step::map_section:
+            map_file_->write(result.file.data(), result.file.size());
+            if (job.last_piece && !settings_.quiet)
+                console_.print("Wrote %s (%ld bytes)\n", job.record.name.text().c_str(), static_cast<long>(job.record.size));
+            return;
+        case TreeJob::Step::map_end:
+            map_file_->write_text("[END]\r\n");
+            map_file_->close();
+            if (!settings_.quiet) console_.print("Generated map file %s.\n", map_file_->path().c_str());
+            map_file_.reset();
+            return line(job.record.name, map_relative_);
+    }
 }
 
 bool WholeExport::run() {
     if (!platform::make_directories(settings_.tree_directory.empty() ? "." : settings_.tree_directory))
         throw Failure(format_text("Can't create directory %s", settings_.tree_directory.c_str()));
-    // The manifest is written beside its final name and put in place when
-    // the walk is done, so a run that fails leaves an older one as it was.
+    // The manifest takes its place when the walk is done (as every output,
+    // it is written under a temporary name), so a run that fails leaves an
+    // older one as it was.
     const std::string manifest_path = tree_path(kManifestFileName);
-    const std::string unfinished_path = manifest_path + ".new";
-    struct Unfinished {
-        const std::string& path;
-        bool done = false;
-        ~Unfinished() {
-            if (!done) platform::remove_file(path);
-        }
-    } unfinished{unfinished_path};
-    manifest_ = outputs_.create(unfinished_path, "Can't create output file %s");
+    manifest_ = outputs_.create(manifest_path, "Can't create output file %s");
     manifest_->write_text(manifest_comment_line("The entries of " + settings_.wad_file +
                                                 ", in its order; wadput -b builds it again from them."));
     manifest_->write_text(manifest_kind_line(archive_kind_of(header_)));
 
-    DirectoryWalk walk(archive_, header_);
-    walk_ = &walk;
-    std::int64_t records = 0;
-    while (const auto entry = walk.next()) {
-        ++records;
-        const std::uint64_t key = entry->name.key();
-        const bool marker = switch_section(sections_, key);
-        if (entry->size == 0 && !marker && is_whole_map(*entry)) {
-            export_map(*entry);
-            records += kMapSlots;
-            continue;
-        }
-        if (entry->size == 0) {
-            line(entry->name, "");
-            continue;
-        }
-        if (const auto damage = entry_damage(*entry, archive_size_, settings_.wad_file)) {
-            report_damage(*entry, *damage);
-            continue;
-        }
-        export_entry(*entry);
-    }
-    if (records < header_.entry_count) {
-        print_failure(console_,
-                      Failure(format_text("The directory of %s ends after %lld of its %ld entries.",
-                                          settings_.wad_file.c_str(), static_cast<long long>(records),
-                                          static_cast<long>(header_.entry_count))),
-                      false);
-        manifest_->write_text(manifest_comment_line("the directory ends here, before its entry count"));
-        damaged_ = true;
-    }
+    ComputePool pool(compute_threads(kMostComputeThreads));
+    // An output never replaces the archive (it is refused by identity), so
+    // the next window is read while this one is written.
+    run_ordered_jobs<TreeJob, TreeResult>(
+        pool, PlanAhead::yes, [&](std::vector<TreeJob>& window) { return plan(window); },
+        [&settings = settings_](const TreeJob& job) { return compute(job, settings); },
+        [&](const TreeJob& job, const TreeResult& result) { commit(job, result); });
+
     manifest_->close();
-    if (!platform::rename_file(unfinished_path, manifest_path))
-        throw Failure(format_text("Can't create output file %s", manifest_path.c_str()));
-    unfinished.done = true;
     if (!settings_.quiet) console_.print("Wrote %s.\n", manifest_path.c_str());
     return damaged_;
 }

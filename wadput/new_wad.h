@@ -60,6 +60,13 @@ public:
     // fewer: the next call writes on, or fails).
     std::size_t append_gathered(std::span<const BytePiece> pieces);
 
+    // Writes entry data held in memory through the file's buffer, within
+    // room(): a whole archive's build, which prints nothing per entry.
+    void append_buffered(const std::uint8_t* data, std::size_t size) {
+        file_.write(data, size);
+        data_end_ += static_cast<std::int64_t>(size);
+    }
+
     void add_record(const WadEntry& record) { work_.append(record); }
 
     // Appends the directory, completes the header and closes the file.

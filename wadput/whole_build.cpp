@@ -1,20 +1,23 @@
-// Reads the manifest twice: once for its grammar, its kind, the PLAYPAL
-// whose colours the images take and the PNAMES whose names texture texts
-// index; then entry by entry, converting and
+// Reads the manifest twice: once for its grammar, its kind and the PLAYPAL
+// whose colours the images take; then entry by entry, converting and
 // storing each file in order.
 #include "wadput/whole_build.h"
 
+#include <algorithm>
+#include <array>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "common/failure.h"
 #include "common/manifest_format.h"
 #include "common/map_format.h"
+#include "common/ordered_jobs.h"
+#include "common/texture_text.h"
 #include "common/palette.h"
 #include "common/platform.h"
-#include "common/texture_text.h"
 #include "rawgen/converters.h"
 #include "rawgen/picture_header_file.h"
 #include "rawgen/run_palette.h"
@@ -59,6 +62,112 @@ private:
     bool kind_seen_ = false;
 };
 
+// One manifest line, its file read (on the run's thread) and what its
+// conversion is given.
+struct BuildJob {
+    Line line;
+    // A map's text goes a section at a time (map_section: its text and
+    // "[END]"; map_end: the marker and the ten entries are stored), or whole
+    // where it cannot be cut so (converted).
+    enum class Store { empty, raw, converted, map_section, map_end } store = Store::empty;
+    rawgen::InputKind kind = rawgen::InputKind::Mus;
+    std::vector<std::uint8_t> bytes;
+    rawgen::ConversionContext context;
+    std::size_t slot = 0;  // map_section
+    bool goes_on = false;  // map_section: more of the section before
+};
+
+// A text map file read a section at a time, a section of many lines in
+// pieces, so that a map's text is never held whole: each piece is its
+// section's header line and whole lines of it, up to the next line that
+// begins with '['. A text that begins otherwise, holds a line beginning
+// with '[' that is no section header, a section twice, or no "[END]", is
+// converted whole instead, as rawgen converts it.
+class MapSections {
+public:
+    explicit MapSections(InputFile file) : file_(std::move(file)) {}
+
+    enum class Next { section, end, whole };
+    // The next piece's text, ended by an "[END]" line of its own, its slot,
+    // and whether it goes on the section of the piece before.
+    Next next(std::vector<std::uint8_t>& text, std::size_t& slot, bool& goes_on) {
+        static constexpr std::size_t kPiece = 1 << 16;
+        text.clear();
+        text.swap(carry_);
+        const std::size_t cut = fill(text, kPiece);
+        const std::size_t start = first_ && text.size() >= 3 && text[0] == 0xEF && text[1] == 0xBB && text[2] == 0xBF ? 3 : 0;
+        first_ = false;
+        const std::string_view head(reinterpret_cast<const char*>(text.data()) + start, text.size() - start);
+        if (head.starts_with(kMapEnd)) return Next::end;
+        const MapSectionFormat* section = nullptr;
+        for (const MapSectionFormat& format : kMapSectionFormats)
+            if (head.starts_with(format.header())) section = &format;
+        if (!section) return Next::whole;
+        slot = section->slot;
+        goes_on = continuing_;
+        continuing_ = false;
+        if (!goes_on) {
+            if (seen_[slot]) return Next::whole;
+            seen_[slot] = true;
+        }
+        if (cut != std::string::npos) {
+            carry_.assign(text.begin() + static_cast<std::ptrdiff_t>(cut), text.end());
+            text.resize(cut);
+        } else if (text.size() > kPiece) {
+            // The rest of the section follows under its header line again.
+            const std::size_t header_end = head.find('\n');
+            const auto last = std::find(text.rbegin(), text.rend(), '\n');
+            if (header_end == std::string_view::npos) return Next::whole;
+            const std::size_t piece_end = static_cast<std::size_t>(text.rend() - last);
+            if (piece_end <= start + header_end + 1) return Next::whole;
+            carry_.assign(text.begin() + static_cast<std::ptrdiff_t>(start),
+                          text.begin() + static_cast<std::ptrdiff_t>(start + header_end + 1));
+            carry_.insert(carry_.end(), text.begin() + static_cast<std::ptrdiff_t>(piece_end), text.end());
+            text.resize(piece_end);
+            continuing_ = true;
+        } else {
+            return Next::whole;  // the text ends before "[END]"
+        }
+        static constexpr std::string_view kEnd = "[END]\r\n";
+        text.insert(text.end(), kEnd.begin(), kEnd.end());
+        return Next::section;
+    }
+
+private:
+    // Reads on until the text holds a line beginning with '[' after its
+    // first byte (returns where), more than `most` bytes, or the file's end.
+    std::size_t fill(std::vector<std::uint8_t>& text, std::size_t most) {
+        std::size_t from = 1;
+        for (;;) {
+            for (std::size_t at = std::max<std::size_t>(from, 1); at < text.size(); ++at)
+                if (text[at] == '[' && text[at - 1] == '\n') return at;
+            if (at_end_ || text.size() > most) return std::string::npos;
+            from = text.size();
+            const std::size_t size = text.size();
+            text.resize(size + kBlock);
+            const std::size_t got = file_.read(text.data() + size, kBlock);
+            text.resize(size + got);
+            if (got == 0) at_end_ = true;
+        }
+    }
+
+    static constexpr std::size_t kBlock = 1 << 16;
+    InputFile file_;
+    std::vector<std::uint8_t> carry_;  // read past the piece handed out last
+    std::array<bool, kMapSlots> seen_{};
+    bool first_ = true;
+    bool at_end_ = false;
+    bool continuing_ = false;  // carry_ is the rest of the last piece's section
+};
+
+// Converting needs little beside the thread that reads and writes: more
+// threads only add memory.
+constexpr unsigned kMostComputeThreads = 3;
+// A window of lines: at most this many, and this many bytes read (a larger
+// file makes a window of its own).
+constexpr std::size_t kWindowLines = 32;
+constexpr std::size_t kWindowBytes = 1 << 18;
+
 class ManifestBuild {
 public:
     ManifestBuild(const std::string& manifest_path, NewWad& wad) : manifest_path_(manifest_path), wad_(wad) {
@@ -68,6 +177,7 @@ public:
 
     // The first pass: the kind, and the last PLAYPAL entry's file.
     void survey(InputFile& manifest);
+    // The second: every line planned, converted and stored in order.
     void store_all(InputFile& manifest);
 
 private:
@@ -77,14 +187,13 @@ private:
     [[noreturn]] void fail(const Line& line, const std::string& why) const {
         throw Failure(format_text("%s, line %zu: %s", manifest_path_.c_str(), line.number, why.c_str()));
     }
-    void store(const Line& line);
-    void store_raw(const Line& line, InputFile& file);
-    void store_converted(const Line& line, InputFile& file, rawgen::InputKind kind);
+    // Reads the next lines' files into the window; false once the manifest is done.
+    bool plan(ManifestLines& lines, std::vector<BuildJob>& window);
+    std::optional<BuildJob> read_job(Line line);
+    void commit(const BuildJob& job, const rawgen::ConversionResult& result);
     void store_map(const Line& line, const std::vector<std::uint8_t>& data);
-    std::vector<std::uint8_t> read_whole(const Line& line, InputFile& file) const;
-    std::vector<std::string> read_patch_names(const Line& line) const;
-    // Appends the bytes to the new WAD; returns where they start.
-    std::int32_t append(const Line& line, std::span<const BytePiece> pieces, std::int64_t total);
+    // Appends the bytes to the new WAD and records the entry.
+    void store_bytes(const Line& line, const EntryName& name, const std::uint8_t* data, std::size_t size);
     void record(std::int32_t position, std::int64_t size, const EntryName& name) {
         wad_.add_record(WadEntry{position, static_cast<std::int32_t>(size), name});
     }
@@ -95,15 +204,26 @@ private:
     ArchiveKind kind_ = ArchiveKind::pwad;
     bool kind_seen_ = false;
     rawgen::FoundPalette palette_;
-    std::vector<std::string> patch_names_;  // of the last PNAMES entry's file
+    std::vector<std::string> patch_names_;  // of the manifest's last PNAMES, for texture texts
+    std::optional<BuildJob> pending_;  // read, for the next window
+    // The map being read a section at a time, and its line.
+    std::optional<MapSections> map_;
+    Line map_line_;
+    // The sections of the map being stored, by slot, until its end.
+    std::array<std::vector<std::uint8_t>, kMapSlots> map_data_;
+    std::size_t map_done_line_ = 0;  // a map stored whole after a section failed: its other jobs pass
+    void store_map_whole(const Line& line);
+    void store_map_end(const Line& line);
+    std::optional<BuildJob> next_map_job();
+    std::vector<std::string> read_patch_names(const Line& line) const;
 };
 
 void ManifestBuild::survey(InputFile& manifest) {
     static const EntryName kPlaypal = EntryName::from_text("PLAYPAL");
     static const EntryName kPnames = EntryName::from_text("PNAMES");
     ManifestLines lines(manifest, manifest_path_);
-    std::optional<Line> pnames;
     std::string playpal;
+    std::optional<Line> pnames;
     while (const auto line = lines.next()) {
         if (line->parsed.type == ManifestLine::Type::kind) {
             kind_ = line->parsed.kind;
@@ -111,7 +231,7 @@ void ManifestBuild::survey(InputFile& manifest) {
         } else if (line->parsed.name == kPlaypal && !line->parsed.path.empty()) {
             playpal = line->parsed.path;
         } else if (line->parsed.name == kPnames && !line->parsed.path.empty()) {
-            pnames = *line;
+            pnames = line;
         }
     }
     if (!kind_seen_)
@@ -127,48 +247,26 @@ void ManifestBuild::survey(InputFile& manifest) {
                           : rawgen::PaletteRead::Short;
         return found;
     };
+    if (pnames) patch_names_ = read_patch_names(*pnames);
     if (!playpal.empty()) palette_ = read_palette(beside(playpal));
     if (palette_.found != rawgen::PaletteRead::Read) palette_ = read_palette(directory_ + kPaletteFileName);
-    if (pnames) patch_names_ = read_patch_names(*pnames);
 }
 
-// The names of a PNAMES file, as text (.TXT) or as the raw entry; none when
-// it cannot be read (its own line reports that in its turn).
+// The patch names of the manifest's PNAMES: its text, or its entry's bytes.
 std::vector<std::string> ManifestBuild::read_patch_names(const Line& line) const {
-    auto file = InputFile::open_if_regular(beside(line.parsed.path));
+    const std::string path = beside(line.parsed.path);
+    auto file = InputFile::open_if_regular(path);
     if (!file) return {};
-    const std::vector<std::uint8_t> bytes = read_whole(line, *file);
-    if (!path_has_extension(line.parsed.path, "TXT")) return pnames_names(bytes).value_or(std::vector<std::string>{});
-    try {
-        return pnames_from_text(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                                file->path())
-            .names;
-    } catch (const Failure& failure) {
-        fail(line, failure.message());
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::int64_t>(file->size(), 0)));
+    if (file->read_at(bytes.data(), bytes.size(), 0) != static_cast<long>(bytes.size())) return {};
+    if (path_has_extension(line.parsed.path, "TXT")) {
+        try {
+            return pnames_from_text(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path).names;
+        } catch (const Failure&) {
+            return {};  // its own line reports the fault
+        }
     }
-}
-
-std::int32_t ManifestBuild::append(const Line& line, std::span<const BytePiece> pieces, std::int64_t total) {
-    if (total > wad_.room())
-        fail(line, format_text("new WAD file %s would be larger than 2 GB", wad_.path().c_str()));
-    const std::int32_t position = wad_.data_end();
-    if (total == 0) return position;
-    std::vector<BytePiece> nonempty;
-    for (const BytePiece& piece : pieces)
-        if (piece.size > 0) nonempty.push_back(piece);
-    GatheredWrite write(wad_, std::move(nonempty));
-    write.write_next(total);
-    return position;
-}
-
-void ManifestBuild::store_raw(const Line& line, InputFile& file) {
-    const std::int64_t size = file.size();
-    if (size > wad_.room())
-        fail(line, format_text("new WAD file %s would be larger than 2 GB", wad_.path().c_str()));
-    const std::int32_t position = wad_.data_end();
-    const std::int64_t copied = wad_.append_data(file, size);
-    if (copied != size) fail(line, format_text("%s changed while it was read", file.path().c_str()));
-    record(position, size, line.parsed.name);
+    return pnames_names(bytes).value_or(std::vector<std::string>{});
 }
 
 // A picture header file beside an image (".dgh" or ".DGH") makes it a picture.
@@ -178,49 +276,199 @@ std::optional<PictureOffsets> picture_offsets_beside(const std::string& image_pa
     return offsets ? offsets : rawgen::read_picture_header_file(base + ".DGH");
 }
 
-void ManifestBuild::store_converted(const Line& line, InputFile& file, rawgen::InputKind kind) {
-    rawgen::ConversionContext context;
-    context.file_name = file.path();
-    context.padded = false;
-    if (kind == rawgen::InputKind::Pcx || kind == rawgen::InputKind::Png) {
-        try {
-            context.offsets = picture_offsets_beside(file.path());
-        } catch (const Failure& failure) {
-            fail(line, failure.message());
+// A file that would take the window past its bytes begins the next one, so
+// a large file (a map's text) is read with few others beside it.
+bool ManifestBuild::plan(ManifestLines& lines, std::vector<BuildJob>& window) {
+    std::size_t bytes = 0;
+    while (window.size() < kWindowLines) {
+        if (!pending_ && map_) pending_ = next_map_job();
+        if (!pending_) {
+            auto line = lines.next();
+            if (!line) return false;
+            if (line->parsed.type != ManifestLine::Type::entry) continue;
+            pending_ = read_job(std::move(*line));
+            if (!pending_) continue;  // a map, read a section at a time
         }
-        context.palette = palette_;
+        if (!window.empty() && bytes + pending_->bytes.size() > kWindowBytes) return true;
+        bytes += pending_->bytes.size();
+        window.push_back(std::move(*pending_));
+        pending_.reset();
     }
-    if (kind == rawgen::InputKind::Texture) context.patch_names = patch_names_;
-    const std::vector<std::uint8_t> bytes = read_whole(line, file);
-    const rawgen::ConversionResult result = rawgen::convert(kind, bytes, context);
+    return true;
+}
+
+// Opens and reads the line's file. A failure here comes after the lines
+// before it are stored, as it would one by one.
+std::optional<BuildJob> ManifestBuild::read_job(Line line) {
+    BuildJob job;
+    job.line = std::move(line);
+    const std::string& written = job.line.parsed.path;
+    if (written.empty()) return job;
+    const std::string path = beside(written);
+    // Only a regular file is opened: a FIFO or device is never waited on.
+    auto file = InputFile::open_if_regular(path);
+    if (!file && platform::path_exists(path) && !platform::is_directory(path))
+        fail(job.line, format_text("%s is not a regular file", path.c_str()));
+    if (!file) fail(job.line, format_text("can't open %s", path.c_str()));
+    if (wad_.is(*file))
+        fail(job.line, format_text("will not read %s: it is the new WAD file being written", path.c_str()));
+    if (path_has_extension(written, "DRI") || path_has_extension(written, "MUS")) {
+        job.store = BuildJob::Store::raw;
+    } else {
+        bool known = false;
+        for (const auto& [extension, kind] :
+             {std::pair{"PCX", rawgen::InputKind::Pcx}, std::pair{"PNG", rawgen::InputKind::Png},
+              std::pair{"WAV", rawgen::InputKind::Wav}, std::pair{"MAP", rawgen::InputKind::Map},
+              std::pair{"MID", rawgen::InputKind::Midi}, std::pair{"MIDI", rawgen::InputKind::Midi}})
+            if (!known && path_has_extension(written, extension)) {
+                job.kind = kind;
+                known = true;
+            }
+        // Wall textures as text: by the entry's name.
+        const std::string entry_name = job.line.parsed.name.text();
+        if (!known && path_has_extension(written, "TXT") &&
+            (entry_name == "PNAMES" || entry_name == "TEXTURE1" || entry_name == "TEXTURE2")) {
+            job.kind = entry_name == "PNAMES" ? rawgen::InputKind::Pnames : rawgen::InputKind::Texture;
+            job.context.patch_names = patch_names_;
+            known = true;
+        }
+        if (!known)
+            fail(job.line, format_text("no converter for %s (an entry's raw data goes in a .DRI file)", path.c_str()));
+        job.store = BuildJob::Store::converted;
+        job.context.file_name = path;
+        job.context.padded = false;
+        if (job.kind == rawgen::InputKind::Pcx || job.kind == rawgen::InputKind::Png) {
+            try {
+                job.context.offsets = picture_offsets_beside(path);
+            } catch (const Failure& failure) {
+                fail(job.line, failure.message());
+            }
+            job.context.palette = palette_;
+        }
+    }
+    if (job.kind == rawgen::InputKind::Map) {
+        map_.emplace(std::move(*file));
+        map_line_ = job.line;
+        return std::nullopt;
+    }
+    const auto size = static_cast<std::size_t>(std::max<std::int64_t>(file->size(), 0));
+    if (static_cast<std::int64_t>(size) > wad_.room())
+        fail(job.line, format_text("new WAD file %s would be larger than 2 GB", wad_.path().c_str()));
+    job.bytes.resize(size);
+    if (file->read_at(job.bytes.data(), size, 0) != static_cast<long>(size))
+        fail(job.line, format_text("%s changed while it was read", path.c_str()));
+    return job;
+}
+
+std::optional<BuildJob> ManifestBuild::next_map_job() {
+    BuildJob job;
+    job.line = map_line_;
+    job.kind = rawgen::InputKind::Map;
+    job.context.file_name = beside(map_line_.parsed.path);
+    job.context.padded = false;
+    switch (map_->next(job.bytes, job.slot, job.goes_on)) {
+        case MapSections::Next::section: job.store = BuildJob::Store::map_section; return job;
+        case MapSections::Next::end: job.store = BuildJob::Store::map_end; break;
+        case MapSections::Next::whole: {
+            // The whole text, read again from its start.
+            job.store = BuildJob::Store::converted;
+            auto file = InputFile::open_if_regular(job.context.file_name);
+            if (!file) fail(job.line, format_text("can't open %s", job.context.file_name.c_str()));
+            job.bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(file->size(), 0)));
+            if (file->read_at(job.bytes.data(), job.bytes.size(), 0) != static_cast<long>(job.bytes.size()))
+                fail(job.line, format_text("%s changed while it was read", job.context.file_name.c_str()));
+            break;
+        }
+    }
+    job.bytes.shrink_to_fit();
+    map_.reset();
+    return job;
+}
+
+// A section that did not convert alone: the whole text is converted, as
+// rawgen would, and stored, or its failure is the run's.
+void ManifestBuild::store_map_whole(const Line& line) {
+    const std::string path = beside(line.parsed.path);
+    auto file = InputFile::open_if_regular(path);
+    if (!file) fail(line, format_text("can't open %s", path.c_str()));
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::int64_t>(file->size(), 0)));
+    if (file->read_at(bytes.data(), bytes.size(), 0) != static_cast<long>(bytes.size()))
+        fail(line, format_text("%s changed while it was read", path.c_str()));
+    rawgen::ConversionContext context;
+    context.file_name = path;
+    context.padded = false;
+    BuildJob whole;
+    whole.line = line;
+    whole.store = BuildJob::Store::converted;
+    whole.kind = rawgen::InputKind::Map;
+    whole.context = context;
+    commit(whole, rawgen::convert(rawgen::InputKind::Map, bytes, context));
+    map_done_line_ = line.number;
+}
+
+void ManifestBuild::store_map_end(const Line& line) {
+    record(0, 0, line.parsed.name);
+    for (std::size_t slot = 0; slot < kMapSlots; ++slot) {
+        store_bytes(line, EntryName::from_text(kMapSectionFormats[slot].name), map_data_[slot].data(),
+                    map_data_[slot].size());
+        std::vector<std::uint8_t>().swap(map_data_[slot]);
+    }
+}
+
+void ManifestBuild::store_bytes(const Line& line, const EntryName& name, const std::uint8_t* data, std::size_t size) {
+    if (static_cast<std::int64_t>(size) > wad_.room())
+        fail(line, format_text("new WAD file %s would be larger than 2 GB", wad_.path().c_str()));
+    const std::int32_t position = wad_.data_end();
+    wad_.append_buffered(data, size);
+    record(position, static_cast<std::int64_t>(size), name);
+}
+
+void ManifestBuild::commit(const BuildJob& job, const rawgen::ConversionResult& result) {
+    const Line& line = job.line;
+    switch (job.store) {
+        // A marker has position 0, as the map markers of new mode.
+        case BuildJob::Store::empty: return record(0, 0, line.parsed.name);
+        case BuildJob::Store::raw: return store_bytes(line, line.parsed.name, job.bytes.data(), job.bytes.size());
+        case BuildJob::Store::map_section: {
+            if (map_done_line_ == line.number) return;
+            if (result.failure || !result.converted || result.data.size() < MapSectionTable::kSize)
+                return store_map_whole(line);
+            const MapSectionTable table = MapSectionTable::decode(result.data.data());
+            if (table.first_slot_past(static_cast<std::int64_t>(result.data.size()))) return store_map_whole(line);
+            const auto from = result.data.begin() + table.positions[job.slot];
+            if (!job.goes_on) map_data_[job.slot].clear();
+            map_data_[job.slot].insert(map_data_[job.slot].end(), from, from + table.lengths[job.slot]);
+            return;
+        }
+        case BuildJob::Store::map_end:
+            if (map_done_line_ == line.number) return;
+            return store_map_end(line);
+        case BuildJob::Store::converted:
+            if (job.kind != rawgen::InputKind::Map) break;
+            if (map_done_line_ == line.number) return;
+            // Sections taken before the text proved whole-only are dropped.
+            for (auto& data : map_data_) std::vector<std::uint8_t>().swap(data);
+            break;
+    }
     if (result.failure) fail(line, result.failure->message());
-    // The build changes no file: rawgen appends new patch names to PNAMES.TXT.
-    if (!result.appended_patch_names.empty()) {
-        std::string names;
-        for (const auto& name : result.appended_patch_names) names += (names.empty() ? "" : ", ") + name;
-        fail(line, format_text("%s names patches the manifest's PNAMES lacks: %s (rawgen adds them to PNAMES.TXT)",
-                               file.path().c_str(), names.c_str()));
-    }
     if (!result.converted) {
         std::string said;
         for (const auto& shown : result.lines) said += shown.text;
         while (!said.empty() && (said.back() == '\n' || said.back() == ' ')) said.pop_back();
         if (said.empty()) said = "Can't convert.";
         // The file is named once: some converters' messages name it already.
-        if (said.find(file.path()) == std::string::npos) said = file.path() + ": " + said;
+        if (said.find(job.context.file_name) == std::string::npos) said = job.context.file_name + ": " + said;
         fail(line, said);
     }
-    if (kind == rawgen::InputKind::Map) return store_map(line, result.data);
-    const BytePiece piece{result.data.data(), result.data.size()};
-    const auto size = static_cast<std::int64_t>(result.data.size());
-    record(append(line, std::span(&piece, 1), size), size, line.parsed.name);
-}
-
-std::vector<std::uint8_t> ManifestBuild::read_whole(const Line& line, InputFile& file) const {
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::int64_t>(file.size(), 0)));
-    if (file.read_at(bytes.data(), bytes.size(), 0) != static_cast<long>(bytes.size()))
-        fail(line, format_text("%s changed while it was read", file.path().c_str()));
-    return bytes;
+    if (job.kind == rawgen::InputKind::Map) return store_map(line, result.data);
+    if (!result.appended_patch_names.empty()) {
+        // The build changes no file: rawgen appends new patch names to PNAMES.TXT.
+        std::string names;
+        for (const auto& name : result.appended_patch_names) names += (names.empty() ? "" : ", ") + name;
+        fail(line, format_text("%s names patches the manifest's PNAMES lacks: %s (rawgen adds them to PNAMES.TXT)",
+                               job.context.file_name.c_str(), names.c_str()));
+    }
+    store_bytes(line, line.parsed.name, result.data.data(), result.data.size());
 }
 
 // The map raw entry file's sections, by its table: the marker, then always
@@ -231,34 +479,9 @@ void ManifestBuild::store_map(const Line& line, const std::vector<std::uint8_t>&
     if (table.first_slot_past(static_cast<std::int64_t>(data.size())))
         fail(line, "the map's sections do not fit its data");
     record(0, 0, line.parsed.name);
-    for (std::size_t slot = 0; slot < kMapSlots; ++slot) {
-        const BytePiece piece{data.data() + table.positions[slot], table.lengths[slot]};
-        const std::int64_t size = table.lengths[slot];
-        record(append(line, std::span(&piece, 1), size), size, EntryName::from_text(kMapSectionFormats[slot].name));
-    }
-}
-
-void ManifestBuild::store(const Line& line) {
-    const std::string& written = line.parsed.path;
-    // A marker has position 0, as the map markers of new mode.
-    if (written.empty()) return record(0, 0, line.parsed.name);
-    const std::string path = beside(written);
-    // Only a regular file is opened: a FIFO or device is never waited on.
-    auto file = InputFile::open_if_regular(path);
-    if (!file && platform::path_exists(path) && !platform::is_directory(path))
-        fail(line, format_text("%s is not a regular file", path.c_str()));
-    if (!file) fail(line, format_text("can't open %s", path.c_str()));
-    if (wad_.is(*file)) fail(line, format_text("will not read %s: it is the new WAD file being written", path.c_str()));
-    if (path_has_extension(written, "DRI") || path_has_extension(written, "MUS")) return store_raw(line, *file);
-    for (const auto& [extension, kind] : {std::pair{"PCX", rawgen::InputKind::Pcx}, std::pair{"PNG", rawgen::InputKind::Png},
-                                          std::pair{"WAV", rawgen::InputKind::Wav}, std::pair{"MAP", rawgen::InputKind::Map},
-                                          std::pair{"MID", rawgen::InputKind::Midi}, std::pair{"MIDI", rawgen::InputKind::Midi}})
-        if (path_has_extension(written, extension)) return store_converted(line, *file, kind);
-    // TEXTURE1.TXT, TEXTURE2.TXT and PNAMES.TXT; other .TXT files have no converter.
-    if (const auto text = rawgen::convertible_name(written.substr(written.find_last_of('/') + 1));
-        text && (text->kind == rawgen::InputKind::Texture || text->kind == rawgen::InputKind::Pnames))
-        return store_converted(line, *file, text->kind);
-    fail(line, format_text("no converter for %s (an entry's raw data goes in a .DRI file)", path.c_str()));
+    for (std::size_t slot = 0; slot < kMapSlots; ++slot)
+        store_bytes(line, EntryName::from_text(kMapSectionFormats[slot].name), data.data() + table.positions[slot],
+                    table.lengths[slot]);
 }
 
 void ManifestBuild::store_all(InputFile& manifest) {
@@ -266,8 +489,17 @@ void ManifestBuild::store_all(InputFile& manifest) {
     placeholder.identification = {kind_ == ArchiveKind::iwad ? std::uint8_t('I') : std::uint8_t('P'), 'W', 'A', 'D'};
     wad_.write_placeholder(placeholder);
     ManifestLines lines(manifest, manifest_path_);
-    while (const auto line = lines.next())
-        if (line->parsed.type == ManifestLine::Type::entry) store(*line);
+    ComputePool pool(compute_threads(kMostComputeThreads));
+    // The new WAD is never read as an input (it is refused by identity), so
+    // the next window is read while this one is stored.
+    run_ordered_jobs<BuildJob, rawgen::ConversionResult>(
+        pool, PlanAhead::yes, [&](std::vector<BuildJob>& window) { return plan(lines, window); },
+        [](const BuildJob& job) {
+            if (job.store != BuildJob::Store::converted && job.store != BuildJob::Store::map_section)
+                return rawgen::ConversionResult{};
+            return rawgen::convert(job.kind, job.bytes, job.context);
+        },
+        [&](const BuildJob& job, const rawgen::ConversionResult& result) { commit(job, result); });
 }
 
 }  // namespace

@@ -5,8 +5,12 @@
 // command lines -w refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "tests/wadout/export_fixtures.h"
 #include "tests/wadout/picture_test_fixtures.h"
+#include "wadout/tree_names.h"
 
 namespace {
 
@@ -95,7 +99,13 @@ TEST(WholeExport, EveryEntryIntoItsFolderWithTheManifest) {
     ASSERT_TRUE(image);
     EXPECT_EQ(image->palette, shown_palette(test_palette(), false));
     EXPECT_EQ(image->at(0, 0), 0x13);
-    EXPECT_FALSE(run.dir.exists("tree/MANIFEST.TXT.new"));
+    // Nothing beside the folders and the manifest: no temporary is left.
+    std::vector<std::string> top;
+    for (const auto& entry : std::filesystem::directory_iterator(run.dir / "tree"))
+        top.push_back(entry.path().filename().string());
+    std::sort(top.begin(), top.end());
+    EXPECT_EQ(top, (std::vector<std::string>{"MANIFEST.TXT", "flats", "graphics", "lumps", "maps", "music", "sounds",
+                                             "sprites"}));
     EXPECT_NE(result.out.find("Wrote 4 bytes to tree/music/D_RUNNIN.MUS.\n"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("Generated map file tree/maps/MAP01.MAP.\n"), std::string::npos) << result.out;
     EXPECT_EQ(result.out.substr(result.out.size() - 25), "Wrote tree/MANIFEST.TXT.\n");
@@ -124,7 +134,8 @@ TEST(WholeExport, APwadWithoutPlaypalTakesThePaletteFile) {
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.out, "Where is WADOUT.PAL?\nUse wadout doom.wad playpal, then rename to wadout.pal\n");
     EXPECT_FALSE(run.dir.exists("t/MANIFEST.TXT"));
-    EXPECT_FALSE(run.dir.exists("t/MANIFEST.TXT.new"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(run.dir / "t"), std::filesystem::directory_iterator()),
+              1);  // the sprites folder alone: no file, no temporary
     std::string palette = test_palette();
     palette[0] = '\x42';
     run.dir.write("wadout.pal", palette);
@@ -193,6 +204,34 @@ TEST(WholeExport, CommandLinesItRefuses) {
         EXPECT_EQ(result.out, kUsage) << args[1];
     }
     EXPECT_EQ(run.outputs(), std::vector<std::string>{});
+}
+
+}  // namespace
+
+namespace {
+
+// "prefix" + the number + "suffix", appended piece by piece.
+std::string numbered(const char* prefix, int number, const char* suffix = "") {
+    std::string text(prefix);
+    text.append(std::to_string(number));
+    text.append(suffix);
+    return text;
+}
+
+// Many names in one folder (past the names kept unsorted), each repeated
+// later in another case: every repeat is told apart, in order.
+TEST(WholeExport, TreeNamesStayUniqueOverManyEntries) {
+    using wad::wadout::TreeFolder;
+    wad::wadout::TreeNames names;
+    const auto name = [](int i, bool lower) { return wad::EntryName::from_text(numbered(lower ? "n" : "N", i)); };
+    for (int i = 0; i < 3000; ++i) ASSERT_EQ(names.stem(TreeFolder::lumps, name(i, false)), numbered("lumps/N", i));
+    for (int i = 0; i < 3000; i += 7) {
+        EXPECT_EQ(names.stem(TreeFolder::lumps, name(i, true)), numbered("lumps/n", i, "~2"));
+        EXPECT_EQ(names.stem(TreeFolder::lumps, name(i, false)), numbered("lumps/N", i, "~3"));
+    }
+    // Another folder keeps names of its own.
+    EXPECT_EQ(names.stem(TreeFolder::sprites, name(5, false)), "sprites/N5");
+    EXPECT_EQ(names.stem(TreeFolder::sprites, wad::EntryName::from_text("A.B C~")), "sprites/A!B!C!");
 }
 
 }  // namespace

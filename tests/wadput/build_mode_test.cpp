@@ -245,3 +245,117 @@ TEST(WadputBuildMode, TheBuildFollowsTheEditedManifest) {
 }
 
 }  // namespace
+
+namespace {
+
+// A map text is read a section at a time, a long section in pieces: what
+// it stores is what rawgen makes of the whole text, for a text as wadout
+// wrote it and as a user may leave it (a byte-order mark, sections in
+// another order or twice, no "[END]"), and a failure names the line of the
+// whole text.
+TEST(WadputBuildMode, MapTextsComeInPiecesAsRawgenMakesThemWhole) {
+    ScratchDir dir;
+    std::string things, vertexes;
+    for (int i = 0; i < 5000; ++i)
+        things += u16le(i & 0xFFFF) + u16le(static_cast<unsigned>(-i) & 0xFFFF) + u16le((i * 45) % 360) + u16le(3001) + u16le(i & 0x1F);
+    for (int i = 0; i < 3000; ++i) vertexes += u16le(5) + u16le(0xFFF0);
+    WadBuilder source;
+    source.add("MAP01");
+    for (const char* section : wadput_test::kSectionNames) {
+        const std::string name = section;
+        source.add(name, name == "THINGS" ? things : name == "VERTEXES" ? vertexes : name == "NODES" ? "\x01\x02\x03" : "");
+    }
+    dir.write("a.wad", source.build());
+    ASSERT_EQ(run_wadout(dir.path(), {"-q", "-wt", "a.wad"}).status, 0);
+    const std::string text = dir.read("t/maps/MAP01.MAP");
+    ASSERT_GT(text.size(), 200000u);  // THINGS takes several pieces
+
+    // The sections of the map raw entry file rawgen makes of a text.
+    const auto rawgen_of = [&](const std::string& map_text) -> std::optional<Names> {
+        ScratchDir own;
+        own.write("MAP01.MAP", map_text);
+        if (run_rawgen(own.path()).status != 0) return std::nullopt;
+        const std::string raw = own.read("MAP01.DRI");
+        Names sections;
+        for (std::size_t slot = 0; slot < 10; ++slot)
+            sections.push_back(raw.substr(u32le_at(raw, 4 * slot), u32le_at(raw, 40 + 4 * slot)));
+        return sections;
+    };
+    const auto built_of = [&](const std::string& map_text) -> std::optional<Names> {
+        dir.write("t/maps/MAP01.MAP", map_text);
+        fs::remove(dir / "new.wad");
+        const RunResult result = run_wadput(dir.path(), {"-b", "t/MANIFEST.TXT", "new.wad"});
+        if (result.status != 0) return std::nullopt;
+        const ReadWad wad = read_wad_file(dir / "new.wad");
+        Names sections;
+        for (std::size_t i = 1; i < wad.records.size(); ++i) sections.push_back(wad.data(wad.records[i]));
+        return sections;
+    };
+    const std::size_t vertexes_at = text.find("[VERTEXES]"), nodes_at = text.find("[NODES]");
+    const std::string moved = text.substr(vertexes_at, nodes_at - vertexes_at) + text.substr(0, vertexes_at) +
+                              text.substr(nodes_at);
+    const std::string twice = text.substr(0, nodes_at) + text.substr(vertexes_at, nodes_at - vertexes_at) +
+                              text.substr(nodes_at);
+    for (const std::string& variant : {text, "\xEF\xBB\xBF" + text, moved, twice, text.substr(0, text.find("[END]"))}) {
+        const auto expected = rawgen_of(variant);
+        EXPECT_EQ(built_of(variant), expected) << variant.size();
+    }
+    const auto built = built_of(text);
+    ASSERT_TRUE(built);
+    EXPECT_EQ((*built)[0], things);
+    EXPECT_EQ((*built)[3], vertexes);
+
+    // A line of too few fields deep in THINGS: the whole text's line number.
+    std::string broken = text;
+    std::size_t at = 0;
+    for (int line = 1; line < 3000; ++line) at = broken.find('\n', at) + 1;
+    broken.replace(at, broken.find('\n', at) - at, "     1,     2\r");
+    dir.write("t/maps/MAP01.MAP", broken);
+    fs::remove(dir / "new.wad");
+    const RunResult failed = run_wadput(dir.path(), {"-b", "t/MANIFEST.TXT", "new.wad"});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.out, "t/MANIFEST.TXT, line 3: Error in scanning data string in t/maps/MAP01.MAP, line 3000\n"
+                          "     1,     2\r\n\n");
+    EXPECT_FALSE(dir.exists("new.wad"));
+}
+
+}  // namespace
+
+namespace {
+
+// Wall textures take the road as text (wadout -w -c) and back exactly; a
+// texture text that names a patch PNAMES lacks is refused by its line.
+TEST(WadputBuildMode, WallTexturesAsTextAndBack) {
+    ScratchDir dir;
+    const std::string pnames = u32le(2) + std::string("WALL1\0\0\0WALL2\0\0\0", 16);
+    // One texture of 64 x 72 with two patches, in the DOOM layout.
+    std::string texture = std::string("BIGDOOR1", 8) + u32le(0) + u16le(64) + u16le(72) + u32le(0) + u16le(2);
+    texture += u16le(0) + u16le(0) + u16le(0) + u16le(1) + u16le(0);
+    texture += u16le(32) + u16le(8) + u16le(1) + u16le(1) + u16le(0);
+    const std::string texture1 = u32le(1) + u32le(8) + texture;
+    WadBuilder source;
+    source.add("TEXTURE1", texture1).add("PNAMES", pnames);
+    dir.write("a.wad", source.build());
+    ASSERT_EQ(run_wadout(dir.path(), {"-q", "-wt", "-c", "a.wad"}).status, 0);
+    const std::string manifest = dir.read("t/MANIFEST.TXT");
+    EXPECT_NE(manifest.find("TEXTURE1  lumps/TEXTURE1.TXT\r\nPNAMES    lumps/PNAMES.TXT\r\n"), std::string::npos)
+        << manifest;
+    ASSERT_EQ(run_wadput(dir.path(), {"-b", "t/MANIFEST.TXT", "new.wad"}).status, 0);
+    const ReadWad wad = read_wad_file(dir / "new.wad");
+    ASSERT_EQ(directory_of(wad), (Names{"TEXTURE1:" + std::to_string(texture1.size()), "PNAMES:20"}));
+    EXPECT_EQ(wad.data(wad.records[0]), texture1);
+    EXPECT_EQ(wad.data(wad.records[1]), pnames);
+
+    std::string text = dir.read("t/lumps/TEXTURE1.TXT");
+    const std::size_t patch = text.find("WALL2");
+    ASSERT_NE(patch, std::string::npos);
+    text.replace(patch, 5, "WALL9");
+    dir.write("t/lumps/TEXTURE1.TXT", text);
+    const RunResult refused = run_wadput(dir.path(), {"-b", "t/MANIFEST.TXT", "other.wad"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "t/MANIFEST.TXT, line 3: t/lumps/TEXTURE1.TXT names patches the manifest's PNAMES lacks: "
+                           "WALL9 (rawgen adds them to PNAMES.TXT)\n");
+    EXPECT_FALSE(dir.exists("other.wad"));
+}
+
+}  // namespace
