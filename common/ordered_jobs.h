@@ -19,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -86,8 +87,14 @@ private:
 // a later input).
 enum class PlanAhead { yes, no };
 
+// What planning says of the jobs after a window: there are none; plan them
+// now (while this window is computed); or plan them only once this window
+// is committed (a window that holds much memory).
+enum class NextWindow { none, now, after_commit };
+
 // Runs a run's jobs. plan(window) appends the next jobs to the empty vector
-// and returns false once no jobs follow those; compute(job) is the pure
+// and returns what follows them (a NextWindow, or true for now and false for
+// none); compute(job) is the pure
 // function, called on any thread; commit(job, result) is called on this
 // thread for each job in the order planned. A failure thrown by commit ends
 // the run: the jobs planned after it are dropped. A failure thrown by plan
@@ -99,15 +106,19 @@ void run_ordered_jobs(ComputePool& pool, PlanAhead ahead, Plan&& plan, Compute&&
         std::vector<std::optional<Result>> results;
         std::vector<std::exception_ptr> errors;
         std::exception_ptr plan_error;  // thrown once these jobs are committed
-        bool more = true;
+        NextWindow more = NextWindow::now;
         std::optional<ComputePool::Window> window;
     };
     const auto plan_window = [&](Planned& planned) {
         try {
-            planned.more = plan(planned.jobs);
+            const auto said = plan(planned.jobs);
+            if constexpr (std::is_same_v<decltype(said), const bool>)
+                planned.more = said ? NextWindow::now : NextWindow::none;
+            else
+                planned.more = said;
         } catch (...) {
             planned.plan_error = std::current_exception();
-            planned.more = false;
+            planned.more = NextWindow::none;
         }
         planned.results.resize(planned.jobs.size());
         planned.errors.resize(planned.jobs.size());
@@ -123,7 +134,7 @@ void run_ordered_jobs(ComputePool& pool, PlanAhead ahead, Plan&& plan, Compute&&
     plan_window(*current);
     for (;;) {
         std::unique_ptr<Planned> next;
-        if (ahead == PlanAhead::yes && current->more) {
+        if (ahead == PlanAhead::yes && current->more == NextWindow::now) {
             next = std::make_unique<Planned>();
             plan_window(*next);
         }
@@ -133,7 +144,7 @@ void run_ordered_jobs(ComputePool& pool, PlanAhead ahead, Plan&& plan, Compute&&
             commit(current->jobs[i], *current->results[i]);
         }
         if (current->plan_error) std::rethrow_exception(current->plan_error);
-        if (!next && current->more) {
+        if (!next && current->more != NextWindow::none) {
             next = std::make_unique<Planned>();
             plan_window(*next);
         }

@@ -66,20 +66,36 @@ public:
     DirectoryConversion(const DirectoryListing& listing, Console& console, const RawgenOptions& options)
         : listing_(listing), console_(console), options_(options) {}
 
-    // Reads the next files of the listing into the window; false once the
-    // listing is done.
-    bool plan(std::vector<FileToConvert>& window, std::size_t most_files) {
+    // Reads the next files of the listing into the window.
+    NextWindow plan(std::vector<FileToConvert>& window, std::size_t most_files) {
+        // Its bytes and about as many made of them. A file that would pass
+        // the window's bytes waits for the next window, where it may be
+        // alone.
         std::size_t bytes = 0;
+        if (carried_) {
+            bytes += 2 * carried_->bytes.size();
+            window.push_back(std::move(*carried_));
+            carried_.reset();
+        }
         while (next_ < listing_.size() && window.size() < most_files && bytes < kWindowBytes) {
             const DirectoryListing::Entry entry = listing_[next_++];
             // A subdirectory named like a convertible file is no input: passed over.
             if (entry.is_directory) continue;
             auto name = convertible_name(entry.name);
             if (!name) continue;
-            window.push_back(read_file(std::move(*name)));
-            bytes += window.back().bytes.size();
+            FileToConvert file = read_file(std::move(*name));
+            const std::size_t weight = 2 * file.bytes.size();
+            if (!window.empty() && bytes + weight > kWindowBytes) {
+                carried_ = std::move(file);
+                return NextWindow::now;
+            }
+            window.push_back(std::move(file));
+            bytes += weight;
         }
-        return next_ < listing_.size();
+        if (next_ == listing_.size() && !carried_) return NextWindow::none;
+        // A window larger than the room of one (a large map text alone) is
+        // committed before more is read.
+        return bytes > kWindowBytes ? NextWindow::after_commit : NextWindow::now;
     }
 
     // Prints and writes one conversion. A failure that concerns the file
@@ -169,6 +185,7 @@ private:
     const RawgenOptions& options_;
     RunPalette palette_;
     std::size_t next_ = 0;  // the next entry of the listing to read
+    std::optional<FileToConvert> carried_;  // read, for the next window
     bool all_converted_ = true;
 };
 

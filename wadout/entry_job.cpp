@@ -13,7 +13,7 @@ namespace wad::wadout {
 namespace {
 
 // A map section is made into text in pieces of at most this many bytes.
-constexpr std::size_t kMapPieceBytes = 128 * 1024;
+constexpr std::size_t kMapPieceBytes = 32 * 1024;
 // An entry larger than this is read whole for the picture test only when its
 // first four bytes pass the size test.
 constexpr std::int32_t kReadWholeBytes = 256 * 1024;
@@ -39,27 +39,25 @@ void read_job_bytes(InputFile& archive, EntryJob& job) {
     job.bytes = read_bytes(archive, job.record.position, count);
 }
 
-std::vector<EntryJob> section_jobs(InputFile& archive, const WadEntry& entry) {
-    const MapSectionFormat* section = find_map_section_by_key(entry.name.key());
+EntryJob section_piece(InputFile& archive, const WadEntry& entry, std::size_t at) {
+    EntryJob job;
+    job.kind = EntryJob::Kind::map_piece;
+    job.record = entry;
+    job.section = find_map_section_by_key(entry.name.key());
+    job.first_piece = at == 0;
     const std::size_t size = static_cast<std::size_t>(std::max(entry.size, 0));
-    const std::size_t piece = map_section_piece_size(*section, entry.size, kMapPieceBytes);
-    std::vector<EntryJob> jobs;
-    std::size_t at = 0;
-    do {
-        EntryJob job;
-        job.kind = EntryJob::Kind::map_piece;
-        job.record = entry;
-        job.section = section;
-        job.first_piece = at == 0;
-        const std::size_t count = std::min(piece, size - at);
-        job.bytes = read_bytes(archive, entry.position + static_cast<std::int64_t>(at), count);
-        // Its text holds the whole records (or hex bytes) that were there.
-        job.cut_short = job.bytes.size() < count;
-        at += count;
-        job.last_piece = at == size || job.cut_short;
-        jobs.push_back(std::move(job));
-    } while (!jobs.back().last_piece);
-    return jobs;
+    const std::size_t count = std::min(map_section_piece_size(*job.section, entry.size, kMapPieceBytes), size - at);
+    job.bytes = read_bytes(archive, entry.position + static_cast<std::int64_t>(at), count);
+    // Its text holds the whole records (or hex bytes) that were there.
+    job.cut_short = job.bytes.size() < count;
+    job.last_piece = at + count == size || job.cut_short;
+    return job;
+}
+
+std::size_t job_weight(const EntryJob& job) {
+    // Map text: up to about four characters a byte (hex lines, vertexes);
+    // an image file: about its picture's bytes.
+    return job.bytes.size() * (job.kind == EntryJob::Kind::map_piece ? 5 : 2);
 }
 
 EntryOutput compute_entry(const EntryJob& job, const ExportSettings& settings) {

@@ -64,11 +64,16 @@ struct EntryOutput {
 // holds of them (a flat's 4096 from its position, whatever its size).
 void read_job_bytes(InputFile& archive, EntryJob& job);
 
-// The jobs of one map section: its bytes in pieces of whole lines, each a
-// job that makes its text. Where the archive ends inside the section all the
-// same (it shrank since its extent was checked), the piece holds what was
-// there and ends it, cut short.
-std::vector<EntryJob> section_jobs(InputFile& archive, const WadEntry& entry);
+// The job of the piece of a map section from byte `at` on: the section's
+// bytes go in pieces of whole lines, each a job that makes its text. Where
+// the archive ends inside the section all the same (it shrank since its
+// extent was checked), the piece holds what was there and ends it, cut
+// short. The next piece begins at `at` plus the piece's size.
+EntryJob section_piece(InputFile& archive, const WadEntry& entry, std::size_t at);
+
+// What a job holds in memory until it is committed, about: its bytes, and
+// what it makes of them (a map text takes several bytes per byte).
+std::size_t job_weight(const EntryJob& job);
 
 // The pure part of a job: touches no file, console or shared state.
 EntryOutput compute_entry(const EntryJob& job, const ExportSettings& settings);

@@ -49,10 +49,10 @@ public:
           // Without wadout.pal the archive's own PLAYPAL colours the images.
           palette_([&archive, &header] { return archive_palette(archive, header); }) {}
 
-    // Plans the next window of jobs; false once the walk has ended. A
+    // Plans the next window of jobs. A
     // failure of the walk (an entry or map section outside the archive) is
     // thrown after the jobs planned before it.
-    bool plan(std::vector<EntryJob>& window);
+    NextWindow plan(std::vector<EntryJob>& window);
     // True when something was exported or a map was begun.
     bool found() const { return found_; }
 
@@ -75,7 +75,7 @@ private:
     bool single_find_done() const { return found_ && !settings_.match && !settings_.batch_run; }
     std::vector<std::string> trailing_map_entries(const WadEntry& first);
     void add(EntryJob job) {
-        window_bytes_ += job.bytes.size();
+        window_bytes_ += job_weight(job);
         window_->push_back(std::move(job));
     }
 
@@ -88,21 +88,32 @@ private:
     Sections sections_;
     std::optional<MapMarker> marker_;
     bool in_map_ = false;  // the sections of a map are being planned
+    // The section whose pieces are being planned, and where its next piece
+    // begins: one piece a step, so a window holds a few of them.
+    std::optional<WadEntry> open_section_;
+    std::size_t next_piece_at_ = 0;
     bool found_ = false;
     bool ended_ = false;
     std::vector<EntryJob>* window_ = nullptr;  // of plan()
     std::size_t window_bytes_ = 0;
 };
 
-bool EntryWalk::plan(std::vector<EntryJob>& window) {
+NextWindow EntryWalk::plan(std::vector<EntryJob>& window) {
     window_ = &window;
     window_bytes_ = 0;
     while (!ended_ && window.size() < kWindowJobs && window_bytes_ < kWindowBytes)
         if (step() == Step::stop) ended_ = true;
-    return !ended_;
+    return ended_ ? NextWindow::none : NextWindow::now;
 }
 
 EntryWalk::Step EntryWalk::step() {
+    if (open_section_) {
+        EntryJob piece = section_piece(archive_, *open_section_, next_piece_at_);
+        next_piece_at_ += piece.bytes.size();
+        if (piece.last_piece) open_section_.reset();
+        add(std::move(piece));
+        return Step::next;
+    }
     const auto passed_over = [this](std::uint64_t name_key) { return selection_.passed_over(name_key); };
     // Outside a map, and not right after a map's marker (THINGS may follow),
     // only the records the selection may act on are read.
@@ -161,7 +172,8 @@ void EntryWalk::begin_map(const WadEntry& things) {
 }
 
 void EntryWalk::plan_section(const WadEntry& entry) {
-    for (EntryJob& job : section_jobs(archive_, entry)) add(std::move(job));
+    open_section_ = entry;
+    next_piece_at_ = 0;
 }
 
 // A map in the UDMF form (its marker, TEXTMAP ... ENDMAP) has none of the

@@ -24,7 +24,7 @@ void store_lines(const BatchTable& table, const std::vector<FileIdentity>& writt
         pool, PlanAhead::yes,
         [&](std::vector<const BatchLine*>& window) {
             while (next < table.size() && window.size() < kWindowFiles) window.push_back(&table[next++]);
-            return next < table.size();
+            return next < table.size() ? NextWindow::now : NextWindow::none;
         },
         [&written](const BatchLine* line) { return open_raw_file_ahead(line->raw_entry_file(), written); },
         [&store](const BatchLine* line, std::optional<InputFile>& file) {

@@ -24,7 +24,7 @@ std::optional<InputFile> open_raw_file_ahead(const std::string& path, const std:
 
 // A window of raw entry files: at most this many (each holds a buffer of up
 // to 64 KB until it is stored).
-inline constexpr std::size_t kWindowFiles = 16;
+inline constexpr std::size_t kWindowFiles = 48;
 // Threads that open files beside the storing thread.
 inline constexpr unsigned kMostOpeningThreads = 4;
 

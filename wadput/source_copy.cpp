@@ -82,14 +82,14 @@ void build_from_source(ImportMode mode, InputFile& source, const BatchTable& tab
             std::size_t files = 0;
             while (window.size() < kWindowRecords && files < kWindowFiles) {
                 const auto record = walk.next();
-                if (!record) return false;
+                if (!record) return NextWindow::none;
                 ++records_read;
                 const auto match = replacements.find(record->name.text());
                 const BatchLine* line = match == replacements.end() ? nullptr : &table[match->second];
                 if (line) ++files;
                 window.push_back(RecordAhead{*record, line});
             }
-            return true;
+            return NextWindow::now;
         },
         [&written](const RecordAhead& next) -> std::optional<InputFile> {
             if (!next.replacement) return std::nullopt;

@@ -36,7 +36,7 @@ Outcome run_jobs(unsigned threads, PlanAhead ahead, int count, int window, int p
                     if (next == plan_fails) throw std::runtime_error("plan " + std::to_string(next));
                     jobs.push_back(next++);
                 }
-                return next < count;
+                return next < count ? wad::NextWindow::now : wad::NextWindow::none;
             },
             [&computed](const int& job) {
                 ++computed;
