@@ -75,6 +75,16 @@ struct WadEntry {
 
     static WadEntry decode(const std::uint8_t* bytes);
     void encode(std::uint8_t* bytes) const;
+
+    // Where the entry's data lies against an archive of this size: inside
+    // it (an empty entry always is), a negative size, or past its end.
+    enum class Extent { inside, negative_size, past_end };
+    Extent extent(std::int64_t archive_size) const {
+        if (size < 0) return Extent::negative_size;
+        if (size > 0 && (position < 0 || static_cast<std::int64_t>(position) + size > archive_size))
+            return Extent::past_end;
+        return Extent::inside;
+    }
 };
 
 }  // namespace wad

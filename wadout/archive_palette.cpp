@@ -15,7 +15,7 @@ std::optional<Palette> archive_palette(InputFile& archive, const WadHeader& head
         const auto entry = walk.next();
         if (!entry) break;
         if (entry->name.key() == kPlaypal && entry->size >= static_cast<std::int32_t>(sizeof(Palette)) &&
-            entry->position >= 0 && entry->position + static_cast<std::int64_t>(entry->size) <= archive_size)
+            entry->extent(archive_size) == WadEntry::Extent::inside)
             found = entry;
     }
     if (!found) return std::nullopt;

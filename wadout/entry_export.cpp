@@ -62,9 +62,13 @@ void finish_output(OutputFile file, const std::vector<std::uint8_t>& bytes) {
 
 std::optional<std::string> entry_damage(const WadEntry& record, std::int64_t archive_size, const std::string& wad_file) {
     const std::string name = shown(record.name.text());
-    if (record.size < 0) return format_text("Entry %s of %s has a negative size.", name.c_str(), wad_file.c_str());
-    if (record.size > 0 && (record.position < 0 || static_cast<std::int64_t>(record.position) + record.size > archive_size))
-        return format_text("Entry %s runs past the end of %s.", name.c_str(), wad_file.c_str());
+    switch (record.extent(archive_size)) {
+        case WadEntry::Extent::negative_size:
+            return format_text("Entry %s of %s has a negative size.", name.c_str(), wad_file.c_str());
+        case WadEntry::Extent::past_end:
+            return format_text("Entry %s runs past the end of %s.", name.c_str(), wad_file.c_str());
+        case WadEntry::Extent::inside: break;
+    }
     return std::nullopt;
 }
 

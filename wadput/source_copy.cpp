@@ -40,14 +40,14 @@ ReplacementIndex index_by_entry_name(const BatchTable& table) {
 // The failure of an entry whose data cannot be copied from the source: a
 // negative size, or data outside the file. Nothing for a good entry.
 void check_copied_entry(const InputFile& source, std::int64_t source_size, const WadEntry& record) {
+    const WadEntry::Extent extent = record.extent(source_size);
+    if (extent == WadEntry::Extent::inside) return;
     const std::string name = shown(record.name.text());
-    if (record.size < 0)
+    if (extent == WadEntry::Extent::negative_size)
         throw Failure(format_text("Entry %s of WAD file %s has a negative size", name.c_str(),
                                   source.path().c_str()));
-    if (record.size > 0 && (record.position < 0 ||
-                            static_cast<std::int64_t>(record.position) + record.size > source_size))
-        throw Failure(format_text("Entry %s of WAD file %s runs past the end of the file", name.c_str(),
-                                  source.path().c_str()));
+    throw Failure(format_text("Entry %s of WAD file %s runs past the end of the file", name.c_str(),
+                              source.path().c_str()));
 }
 
 }  // namespace

@@ -104,8 +104,7 @@ void EntryStore::store(const std::string& path, std::optional<InputFile> opened,
         store_file(wad_, path, std::move(opened), entry_name, console_);
         return;
     }
-    // Its turn has come: a file not opened ahead is opened here, as it always
-    // was. A small one (its first block holds it all) waits with the others;
+    // Its turn has come: a file not opened ahead is opened here. A small one (its first block holds it all) waits with the others;
     // the new WAD itself is never read, but refused below.
     if (!opened) opened = InputFile::open_to_take_whole(path);
     if (opened && !wad_.is(*opened)) {

@@ -155,4 +155,24 @@ TEST(EntryNameKey, IsTheKeyOfTheTextUpToTheFirstNul) {
     EXPECT_NE(EntryName::from_text("\xff\x80").key(), EntryName::from_text("\xff").key());
 }
 
+// The one extent check both wadout and wadput make: an empty entry lies
+// anywhere; data must lie wholly inside the archive.
+TEST(WadEntry, ExtentAgainstTheArchiveSize) {
+    const struct {
+        std::int32_t position, size;
+        WadEntry::Extent extent;
+    } cases[] = {
+        {0, 0, WadEntry::Extent::inside},       {-5, 0, WadEntry::Extent::inside},
+        {90, 10, WadEntry::Extent::inside},     {91, 10, WadEntry::Extent::past_end},
+        {-1, 1, WadEntry::Extent::past_end},    {0, -1, WadEntry::Extent::negative_size},
+        {2147483647, 1, WadEntry::Extent::past_end},
+    };
+    for (const auto& c : cases) {
+        WadEntry entry;
+        entry.position = c.position;
+        entry.size = c.size;
+        EXPECT_EQ(entry.extent(100), c.extent) << c.position << " + " << c.size;
+    }
+}
+
 }  // namespace
