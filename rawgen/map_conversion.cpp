@@ -220,7 +220,9 @@ ConversionResult convert_map_text(std::span<const std::uint8_t> text, const std:
     ConversionResult result;
     // The raw entry file's line: the "Converting" line ends once it is opened.
     result.lines.push_back(ConversionLine{0, "\n"});
-    result.data.reserve(text.size() / 4);
+    // A record's bytes take at most about half its line's characters, so the
+    // data never moves as it grows (only the part written takes memory).
+    result.data.reserve(text.size() / 2 + MapSectionTable::kSize);
     MapConversion conversion(file_name, MapText(text), result);
     try {
         result.converted = conversion.run();

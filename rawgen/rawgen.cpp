@@ -68,31 +68,25 @@ public:
 
     // Reads the next files of the listing into the window.
     NextWindow plan(std::vector<FileToConvert>& window, std::size_t most_files) {
-        // Its bytes and about as many made of them. A file that would pass
-        // the window's bytes waits for the next window, where it may be
-        // alone.
+        // A file weighs its bytes and about as many made of them. One that
+        // would pass the window's bytes is left unread for the next window,
+        // where it may be alone.
         std::size_t bytes = 0;
-        if (carried_) {
-            bytes += 2 * carried_->bytes.size();
-            window.push_back(std::move(*carried_));
-            carried_.reset();
-        }
         while (next_ < listing_.size() && window.size() < most_files && bytes < kWindowBytes) {
-            const DirectoryListing::Entry entry = listing_[next_++];
+            const DirectoryListing::Entry entry = listing_[next_];
             // A subdirectory named like a convertible file is no input: passed over.
-            if (entry.is_directory) continue;
-            auto name = convertible_name(entry.name);
-            if (!name) continue;
-            FileToConvert file = read_file(std::move(*name));
-            const std::size_t weight = 2 * file.bytes.size();
-            if (!window.empty() && bytes + weight > kWindowBytes) {
-                carried_ = std::move(file);
-                return NextWindow::now;
+            const auto name = entry.is_directory ? std::nullopt : convertible_name(entry.name);
+            if (!name) {
+                ++next_;
+                continue;
             }
-            window.push_back(std::move(file));
-            bytes += weight;
+            auto file = read_file(*name, window.empty() ? SIZE_MAX : kWindowBytes - bytes);
+            if (!file) return NextWindow::now;
+            ++next_;
+            bytes += 2 * file->bytes.size();
+            window.push_back(std::move(*file));
         }
-        if (next_ == listing_.size() && !carried_) return NextWindow::none;
+        if (next_ == listing_.size()) return NextWindow::none;
         // A window larger than the room of one (a large map text alone) is
         // committed before more is read.
         return bytes > kWindowBytes ? NextWindow::after_commit : NextWindow::now;
@@ -102,7 +96,9 @@ public:
     // (its input cannot be opened, its output cannot be created or written,
     // a line cannot be scanned) ends that file's conversion, which leaves no
     // raw entry file; the walk goes on with the next file.
-    void commit(const FileToConvert& file, const ConversionResult& result) {
+    void commit(FileToConvert& file, const ConversionResult& result) {
+        // The input's bytes are done with once converted.
+        std::vector<std::uint8_t>().swap(file.bytes);
         try {
             if (!write(file, result)) all_converted_ = false;
         } catch (const Failure& failure) {
@@ -114,7 +110,8 @@ public:
     bool all_converted() const { return all_converted_; }
 
 private:
-    FileToConvert read_file(ConvertibleName name) {
+    // Nothing when its bytes would weigh more than `room`: it is not read.
+    std::optional<FileToConvert> read_file(const ConvertibleName& name, std::size_t room) {
         FileToConvert file;
         file.context.file_name = name.found;
         file.context.midi_to_mus = options_.midi_to_mus;
@@ -123,7 +120,7 @@ private:
         // read when their turn comes, as one may extend PNAMES.TXT for the
         // files after it.
         if (!file.same_base.empty() || converted_in_walk_order(name.kind)) {
-            file.name = std::move(name);
+            file.name = name;
             return file;
         }
         if (name.kind == InputKind::Pcx || name.kind == InputKind::Png) {
@@ -136,6 +133,7 @@ private:
         }
         if (!file.header_failure) {
             if (auto input = InputFile::open(name.found, &file.open_cause)) {
+                if (static_cast<std::size_t>(std::max<std::int64_t>(input->size(), 0)) > room / 2) return std::nullopt;
                 file.opened = true;
                 const bool image = name.kind == InputKind::Pcx || name.kind == InputKind::Png;
                 if (!image || image_file_acceptable(name.kind, file.context.offsets.has_value(), *input,
@@ -143,7 +141,7 @@ private:
                     file.bytes = read_rest(*input);
             }
         }
-        file.name = std::move(name);
+        file.name = name;
         return file;
     }
 
@@ -185,7 +183,6 @@ private:
     const RawgenOptions& options_;
     RunPalette palette_;
     std::size_t next_ = 0;  // the next entry of the listing to read
-    std::optional<FileToConvert> carried_;  // read, for the next window
     bool all_converted_ = true;
 };
 
@@ -210,7 +207,7 @@ int convert_directory(Console& console, const RawgenOptions& options) {
             if (!file.image_refusal.empty()) return refused_image(file.name.kind, file.image_refusal);
             return convert(file.name.kind, file.bytes, file.context);
         },
-        [&](const FileToConvert& file, const ConversionResult& result) { conversion.commit(file, result); });
+        [&](FileToConvert& file, const ConversionResult& result) { conversion.commit(file, result); });
     return conversion.all_converted() ? 0 : 1;
 }
 
