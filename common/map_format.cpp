@@ -74,12 +74,6 @@ bool is_hex_form_header(std::string_view line, const MapSectionFormat& section) 
     return line.find_first_not_of(" \t\r\n", header.size()) == std::string_view::npos;
 }
 
-std::string attribute_string(std::uint16_t flags) {
-    std::string text(16, '0');
-    put_attribute_string(text.data(), flags);
-    return text;
-}
-
 std::uint16_t attribute_bits(std::string_view text) {
     std::uint16_t bits = 0;
     for (std::size_t k = 0; k < text.size() && k < 16; ++k)

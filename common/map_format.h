@@ -99,7 +99,6 @@ inline void put_attribute_string(char* out, std::uint16_t flags) {
     le::put64(reinterpret_cast<std::uint8_t*>(out), kBitCharacters[flags >> 8]);
     le::put64(reinterpret_cast<std::uint8_t*>(out) + 8, kBitCharacters[flags & 0xFF]);
 }
-std::string attribute_string(std::uint16_t flags);
 // Back: character k that is '1' sets bit 15 - k; only the first 16 count.
 std::uint16_t attribute_bits(std::string_view text);
 

@@ -28,8 +28,8 @@ public:
             if (const std::uint64_t key = EntryName::key_of(name)) insert(key);
     }
 
-    bool contains(std::string_view name) const { return contains_key(EntryName::key_of(name)); }
-    // For an entry's name: contains_key(entry.name.key()).
+    // Whether the set holds the name of this EntryName::key (an entry's
+    // name.key()); never for 0, which no name has.
     bool contains_key(std::uint64_t key) const {
         if (key == 0) return false;
         const std::size_t bit = filter_bit_of(key);

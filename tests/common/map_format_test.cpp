@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/map_format.h"
+#include "tests/support/attribute_text.h"
 #include "common/wad_records.h"
 #include "tests/support/scratch.h"
 

@@ -112,11 +112,14 @@ TEST(BatchList, NameSetFindsEveryNameAndNoOther) {
     names.push_back("A");
     names.push_back("SKY1");
     const BatchNameSet set(names);
-    for (const std::string& name : names) EXPECT_TRUE(set.contains(name)) << name;
+    const auto contains = [](const BatchNameSet& s, std::string_view name) {
+        return s.contains_key(EntryName::key_of(name));
+    };
+    for (const std::string& name : names) EXPECT_TRUE(contains(set, name)) << name;
     for (const char* other : {"", "B", "SKY", "SKY2", "ZZ101000", "ZZ10000", "zz100000", "ZZ1000000"})
-        EXPECT_FALSE(set.contains(other)) << other;
-    EXPECT_FALSE(set.contains(std::string("SKY1\0", 5)));
-    EXPECT_FALSE(BatchNameSet(Names{}).contains("A"));
+        EXPECT_FALSE(contains(set, other)) << other;
+    EXPECT_FALSE(contains(set, std::string("SKY1\0", 5)));
+    EXPECT_FALSE(contains(BatchNameSet(Names{}), "A"));
 }
 
 TEST(BatchList, BatchRunExportsEveryNamedEntry) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/attribute_text.h"
 #include "common/little_endian.h"
 #include "common/map_format.h"
 #include "wadout/record_lines.h"
