@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "tests/support/core_runs.h"
 #include "tests/support/wad_builder.h"
 #include "tests/wadput/wadput_fixtures.h"
 #include "wadput/raw_file_open.h"
@@ -191,6 +192,50 @@ TEST(WadputReadAhead, AFifoPastTheFailureIsNeverWaitedOn) {
     EXPECT_EQ(result.out, "Storing entry A from A.DRI...Wrote 4 bytes\nCan't find file MISSING.DRI\n");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(dir.names(), (Names{"A.DRI", "FIFO.DRI", "b.txt"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Every mode on one core, on two and on every core: the same console text,
+// status and new WAD, with hundreds of raw entry files opened ahead on other
+// cores, a map among them, and a missing file late in the batch (the run
+// ends there, after the lines of every entry before it).
+TEST(WadputReadAhead, EveryModeAsOnOneCore) {
+    for (const bool missing : {false, true}) {
+        for (const char* mode : {"-n", "-r", "-a"}) {
+            SCOPED_TRACE(std::string(mode) + (missing ? " with a missing file" : ""));
+            const auto run = [&](const std::vector<std::string>& prefix) {
+                ScratchDir dir;
+                WadBuilder source;
+                std::string batch;
+                for (int i = 0; i < 300; ++i) {
+                    if (!(missing && i == 250)) dir.write(numbered("F", i) + ".DRI", entry_data(i, 'c'));
+                    batch += numbered("F", i) + "," + numbered("E", i) + "\r\n";
+                    source.add(numbered("E", i), i % 3 == 0 ? "old" : "");
+                    if (i == 120) {
+                        dir.write("MAP07.DRI", map_raw_file({{0, "things"}, {1, "lines"}}));
+                        batch += "MAP07,*\r\n";
+                    }
+                }
+                source.add("KEPT", "kept");
+                dir.write("src.wad", source.build());
+                dir.write("b.txt", batch);
+                RunOptions options;
+                options.prefix = prefix;
+                const Names args = std::string(mode) == "-n" ? Names{"-n", "b.txt", "new.wad"}
+                                                             : Names{mode, "b.txt", "src.wad", "new.wad"};
+                RunOutcome outcome{run_wadput(dir.path(), args, options), {}};
+                for (const auto& name : dir.names())
+                    if (name == "new.wad") outcome.files.emplace_back(name, dir.read(name));
+                return outcome;
+            };
+            const RunOutcome pinned = run(one_core().prefix);
+            EXPECT_EQ(pinned.result.status, missing ? 1 : 0) << pinned.result.out.substr(pinned.result.out.size() > 300 ? pinned.result.out.size() - 300 : 0);
+            for (const CoreSet& cores : core_sets_beside_one()) expect_same_outcome(run(cores.prefix), pinned, cores.name);
+        }
+    }
 }
 
 }  // namespace
