@@ -109,6 +109,12 @@ private:
     std::size_t at_ = 0;
 };
 
+void put_be32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+}  // namespace
+
 void put_quantity(std::vector<std::uint8_t>& out, std::uint64_t value) {
     std::uint8_t groups[10];
     int count = 0;
@@ -119,12 +125,6 @@ void put_quantity(std::vector<std::uint8_t>& out, std::uint64_t value) {
     while (count > 1) out.push_back(static_cast<std::uint8_t>(groups[--count] | 0x80));
     out.push_back(groups[0]);
 }
-
-void put_be32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
-
-}  // namespace
 
 bool looks_like_midi(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= 4 && std::memcmp(bytes.data(), "MThd", 4) == 0;

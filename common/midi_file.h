@@ -48,6 +48,10 @@ struct MidiReading {
 // track is no file, with the cause.
 MidiReading read_midi_file(std::span<const std::uint8_t> bytes);
 
+// Appends a variable-length quantity (7 bits a byte, the high bit set on all
+// but the last), the form of MIDI delta times and of MUS delays alike.
+void put_quantity(std::vector<std::uint8_t>& out, std::uint64_t value);
+
 // One track's events (only channel events and tempo are written, in order,
 // each with its full status byte), then end of track at end_tick.
 std::vector<std::uint8_t> write_midi_file(std::uint16_t division, const std::vector<MidiEvent>& events,

@@ -136,17 +136,6 @@ private:
     std::array<std::uint8_t, 16> volumes_{};
 };
 
-void put_quantity(std::vector<std::uint8_t>& out, std::uint64_t value) {
-    std::uint8_t groups[10];
-    int count = 0;
-    do {
-        groups[count++] = static_cast<std::uint8_t>(value & 0x7F);
-        value >>= 7;
-    } while (value != 0 && count < 10);
-    while (count > 1) out.push_back(static_cast<std::uint8_t>(groups[--count] | 0x80));
-    out.push_back(groups[0]);
-}
-
 // Writes MUS events in time order, each delay after the event before it.
 class MusScoreWriter {
 public:
