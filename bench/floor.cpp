@@ -6,7 +6,10 @@
 //   r PATH              read a whole file (open, reads of 1 MiB, close)
 //   o PATH              open a file for positioned reads (closing the one before)
 //   p OFFSET SIZE       read SIZE bytes at OFFSET of the open file (reads of 1 MiB)
-//   w SIZE PATH         create or truncate PATH, write SIZE bytes (1 MiB a write), close
+//   w SIZE PATH         write PATH as the programs write every output: one stat of
+//                       PATH, a temporary beside it created (PATH[wadtools-PID-N],
+//                       exclusive), SIZE bytes written (1 MiB a write), closed and
+//                       renamed over PATH
 //   m PATH              make a directory (one that is there already is fine)
 //
 // A path is the rest of its line, spaces included. Nothing is converted; the
@@ -43,7 +46,7 @@ constexpr std::size_t kBlock = 1 << 20;
 
 class Floor {
 public:
-    Floor() : block_(new char[kBlock]) { std::memset(block_, 0, kBlock); }
+    Floor() : block_(new char[kBlock]), pid_(getpid()) { std::memset(block_, 0, kBlock); }
     ~Floor() {
         close_input();
         delete[] block_;
@@ -88,15 +91,21 @@ public:
     }
 
     void write_file(const std::string& path, long long size) {
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0) fail("cannot create", path);
+        // The stat tells a program whether the name is free, a file or a folder.
+        struct stat status;
+        if (fstatat(AT_FDCWD, path.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 && errno != ENOENT)
+            fail("cannot stat", path);
+        const std::string temporary = path + "[wadtools-" + std::to_string(pid_) + "-" + std::to_string(made_++) + "]";
+        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) fail("cannot create", temporary);
         while (size > 0) {
             const std::size_t count = size < static_cast<long long>(kBlock) ? static_cast<std::size_t>(size) : kBlock;
             const ssize_t put = write(fd, block_, count);
             if (put <= 0) fail("cannot write", path);
             size -= put;
         }
-        if (close(fd) != 0) fail("cannot close", path);
+        if (close(fd) != 0) fail("cannot close", temporary);
+        if (rename(temporary.c_str(), path.c_str()) != 0) fail("cannot rename", temporary);
     }
 
     void make_directory(const std::string& path) {
@@ -110,6 +119,8 @@ private:
     }
 
     char* block_;
+    const pid_t pid_;
+    unsigned long long made_ = 0;
     int input_ = -1;
     std::string input_path_;
 };
