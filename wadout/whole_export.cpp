@@ -40,13 +40,13 @@ namespace wad::wadout {
 
 namespace {
 
-// Making the files needs little beside the thread that writes them: more
-// threads only add memory.
-constexpr unsigned kMostComputeThreads = 3;
+// One thread making the files beside the one that writes them keeps pace
+// with it: more were no faster and each added memory.
+constexpr unsigned kMostComputeThreads = 1;
 // A window of jobs: at most this many, and this many bytes read and made
 // (a map section's text is about four times its bytes).
-constexpr std::size_t kWindowJobs = 64;
-constexpr std::size_t kWindowBytes = 1 << 19;
+constexpr std::size_t kWindowJobs = 32;
+constexpr std::size_t kWindowBytes = 1 << 18;
 constexpr std::size_t kMapTextPerByte = 4;
 // A map section is made in pieces of whole lines of at most this many bytes.
 constexpr std::size_t kMapPieceBytes = 32 * 1024;
