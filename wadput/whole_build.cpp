@@ -19,6 +19,7 @@
 #include "common/palette.h"
 #include "common/platform.h"
 #include "rawgen/converters.h"
+#include "rawgen/map_pieces.h"
 #include "rawgen/picture_header_file.h"
 #include "rawgen/run_palette.h"
 
@@ -77,89 +78,6 @@ struct BuildJob {
     bool goes_on = false;  // map_section: more of the section before
 };
 
-// A text map file read a section at a time, a section of many lines in
-// pieces, so that a map's text is never held whole: each piece is its
-// section's header line and whole lines of it, up to the next line that
-// begins with '['. A text that begins otherwise, holds a line beginning
-// with '[' that is no section header, a section twice, or no "[END]", is
-// converted whole instead, as rawgen converts it.
-class MapSections {
-public:
-    explicit MapSections(InputFile file) : file_(std::move(file)) {}
-
-    enum class Next { section, end, whole };
-    // The next piece's text, ended by an "[END]" line of its own, its slot,
-    // and whether it goes on the section of the piece before.
-    Next next(std::vector<std::uint8_t>& text, std::size_t& slot, bool& goes_on) {
-        static constexpr std::size_t kPiece = 1 << 16;
-        text.clear();
-        text.swap(carry_);
-        const std::size_t cut = fill(text, kPiece);
-        const std::size_t start = first_ && text.size() >= 3 && text[0] == 0xEF && text[1] == 0xBB && text[2] == 0xBF ? 3 : 0;
-        first_ = false;
-        const std::string_view head(reinterpret_cast<const char*>(text.data()) + start, text.size() - start);
-        if (head.starts_with(kMapEnd)) return Next::end;
-        const MapSectionFormat* section = nullptr;
-        for (const MapSectionFormat& format : kMapSectionFormats)
-            if (head.starts_with(format.header())) section = &format;
-        if (!section) return Next::whole;
-        slot = section->slot;
-        goes_on = continuing_;
-        continuing_ = false;
-        if (!goes_on) {
-            if (seen_[slot]) return Next::whole;
-            seen_[slot] = true;
-        }
-        if (cut != std::string::npos) {
-            carry_.assign(text.begin() + static_cast<std::ptrdiff_t>(cut), text.end());
-            text.resize(cut);
-        } else if (text.size() > kPiece) {
-            // The rest of the section follows under its header line again.
-            const std::size_t header_end = head.find('\n');
-            const auto last = std::find(text.rbegin(), text.rend(), '\n');
-            if (header_end == std::string_view::npos) return Next::whole;
-            const std::size_t piece_end = static_cast<std::size_t>(text.rend() - last);
-            if (piece_end <= start + header_end + 1) return Next::whole;
-            carry_.assign(text.begin() + static_cast<std::ptrdiff_t>(start),
-                          text.begin() + static_cast<std::ptrdiff_t>(start + header_end + 1));
-            carry_.insert(carry_.end(), text.begin() + static_cast<std::ptrdiff_t>(piece_end), text.end());
-            text.resize(piece_end);
-            continuing_ = true;
-        } else {
-            return Next::whole;  // the text ends before "[END]"
-        }
-        static constexpr std::string_view kEnd = "[END]\r\n";
-        text.insert(text.end(), kEnd.begin(), kEnd.end());
-        return Next::section;
-    }
-
-private:
-    // Reads on until the text holds a line beginning with '[' after its
-    // first byte (returns where), more than `most` bytes, or the file's end.
-    std::size_t fill(std::vector<std::uint8_t>& text, std::size_t most) {
-        std::size_t from = 1;
-        for (;;) {
-            for (std::size_t at = std::max<std::size_t>(from, 1); at < text.size(); ++at)
-                if (text[at] == '[' && text[at - 1] == '\n') return at;
-            if (at_end_ || text.size() > most) return std::string::npos;
-            from = text.size();
-            const std::size_t size = text.size();
-            text.resize(size + kBlock);
-            const std::size_t got = file_.read(text.data() + size, kBlock);
-            text.resize(size + got);
-            if (got == 0) at_end_ = true;
-        }
-    }
-
-    static constexpr std::size_t kBlock = 1 << 16;
-    InputFile file_;
-    std::vector<std::uint8_t> carry_;  // read past the piece handed out last
-    std::array<bool, kMapSlots> seen_{};
-    bool first_ = true;
-    bool at_end_ = false;
-    bool continuing_ = false;  // carry_ is the rest of the last piece's section
-};
-
 // Converting needs little beside the thread that reads and writes: more
 // threads only add memory.
 constexpr unsigned kMostComputeThreads = 3;
@@ -207,7 +125,7 @@ private:
     std::vector<std::string> patch_names_;  // of the manifest's last PNAMES, for texture texts
     std::optional<BuildJob> pending_;  // read, for the next window
     // The map being read a section at a time, and its line.
-    std::optional<MapSections> map_;
+    std::optional<rawgen::MapPieces> map_;
     Line map_line_;
     // The sections of the map being stored, by slot, until its end.
     std::array<std::vector<std::uint8_t>, kMapSlots> map_data_;
@@ -366,10 +284,15 @@ std::optional<BuildJob> ManifestBuild::next_map_job() {
     job.kind = rawgen::InputKind::Map;
     job.context.file_name = beside(map_line_.parsed.path);
     job.context.padded = false;
-    switch (map_->next(job.bytes, job.slot, job.goes_on)) {
-        case MapSections::Next::section: job.store = BuildJob::Store::map_section; return job;
-        case MapSections::Next::end: job.store = BuildJob::Store::map_end; break;
-        case MapSections::Next::whole: {
+    rawgen::MapPiece piece;
+    const rawgen::MapPieces::Next next = map_->next(piece);
+    job.bytes = std::move(piece.text);
+    job.slot = piece.slot;
+    job.goes_on = piece.goes_on;
+    switch (next) {
+        case rawgen::MapPieces::Next::section: job.store = BuildJob::Store::map_section; return job;
+        case rawgen::MapPieces::Next::end: job.store = BuildJob::Store::map_end; break;
+        case rawgen::MapPieces::Next::whole: {
             // The whole text, read again from its start.
             job.store = BuildJob::Store::converted;
             auto file = InputFile::open_if_regular(job.context.file_name);
@@ -431,13 +354,10 @@ void ManifestBuild::commit(const BuildJob& job, const rawgen::ConversionResult& 
         case BuildJob::Store::raw: return store_bytes(line, line.parsed.name, job.bytes.data(), job.bytes.size());
         case BuildJob::Store::map_section: {
             if (map_done_line_ == line.number) return;
-            if (result.failure || !result.converted || result.data.size() < MapSectionTable::kSize)
-                return store_map_whole(line);
-            const MapSectionTable table = MapSectionTable::decode(result.data.data());
-            if (table.first_slot_past(static_cast<std::int64_t>(result.data.size()))) return store_map_whole(line);
-            const auto from = result.data.begin() + table.positions[job.slot];
+            const auto records = rawgen::piece_records(result, job.slot);
+            if (!records) return store_map_whole(line);
             if (!job.goes_on) map_data_[job.slot].clear();
-            map_data_[job.slot].insert(map_data_[job.slot].end(), from, from + table.lengths[job.slot]);
+            map_data_[job.slot].insert(map_data_[job.slot].end(), records->begin(), records->end());
             return;
         }
         case BuildJob::Store::map_end:
