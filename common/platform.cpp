@@ -90,6 +90,11 @@ bool is_directory(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool is_regular_file(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 bool remove_file(const std::string& path) { return std::remove(path.c_str()) == 0; }
 
 bool make_directories(const std::string& path) {

@@ -32,6 +32,8 @@ bool path_exists(const std::string& path);
 // whether or not a file is there yet.
 bool same_place(const std::string& first, const std::string& second);
 bool is_directory(const std::string& path);
+// A regular file, following links (false when nothing is there).
+bool is_regular_file(const std::string& path);
 bool remove_file(const std::string& path);
 // Makes the directory, and those above it that are missing; true when it is
 // there afterwards.

@@ -216,6 +216,8 @@ private:
 
 }  // namespace
 
+std::string map_section_line(std::size_t slot, long bytes) { return format_text(kSectionMessages[slot], bytes); }
+
 ConversionResult convert_map_text(std::span<const std::uint8_t> text, const std::string& file_name) {
     ConversionResult result;
     // The raw entry file's line: the "Converting" line ends once it is opened.

@@ -3,6 +3,7 @@
 // sections' records.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -17,5 +18,8 @@ namespace wad::rawgen {
 // naming the file and the line. Each section's line is shown once its
 // records are written.
 ConversionResult convert_map_text(std::span<const std::uint8_t> text, const std::string& file_name);
+
+// The line shown once a section of this slot is read, its records this many bytes.
+std::string map_section_line(std::size_t slot, long bytes);
 
 }  // namespace wad::rawgen
