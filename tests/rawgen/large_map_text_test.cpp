@@ -74,7 +74,7 @@ RunOutcome rawgen_outcome(const std::string& text, const CoreSet& cores) {
 TEST(LargeMapText, AnErrorLateInALongSectionNamesTheWholeTextsLine) {
     const std::string text = kLinedefs + things(kThings, kThings - 10) + "[END]\r\n";
     ASSERT_GT(text.size(), 2 * wad::rawgen::MapPieces::kPieceBytes);
-    // LINEDEFS is 4 lines; the bad record is the THINGS header's 2990th line after it.
+    // LINEDEFS takes lines 1-3, the THINGS header line 4: record 2990 after it is line 2995.
     const std::string shown = "Converting M.MAP... \nLINEDEFS : 14 bytes\n"
                               "Error in scanning data string in M.MAP, line 2995\n1,2,3\r\n\n";
     const RunOutcome expected = whole_outcome(text);
