@@ -147,7 +147,7 @@ TreeResult make_entry(const TreeJob& job, const ExportSettings& settings) {
         }
     } else if (job.sections.patch || job.sections.sprite) {
         result.folder = job.sections.patch ? TreeFolder::patches : TreeFolder::sprites;
-        if (picture()) result.writer = TreeResult::Writer::picture;
+        if (settings.convert && picture()) result.writer = TreeResult::Writer::picture;
     } else if (const auto text = settings.convert ? texture_text(job) : std::nullopt) {
         // Wall textures as text, where the bytes are of their format.
         result.writer = TreeResult::Writer::text;
@@ -418,8 +418,10 @@ void WholeExport::commit_entry(const TreeJob& job, const TreeResult& result) {
         }
         case Writer::raw:
         case Writer::music: {
-            // A standard MIDI file is one whatever its entry's name.
-            if (result.writer == Writer::music) extension = looks_like_midi(job.bytes) ? ".MID" : ".MUS";
+            // A standard MIDI file is one whatever its entry's name; one that
+            // does not read stays .MUS, stored as it is by the build.
+            if (result.writer == Writer::music)
+                extension = read_midi_file(job.bytes).file ? ".MID" : ".MUS";
             const std::string path = stem + extension;
             write_file(path, job.bytes);
             if (!settings_.quiet)

@@ -358,4 +358,21 @@ TEST(WadputBuildMode, WallTexturesAsTextAndBack) {
     EXPECT_FALSE(dir.exists("other.wad"));
 }
 
+TEST(WadputBuildMode, MusicThatIsNoReadableMidiFileComesBackAsItWas) {
+    // A lump that begins like a MIDI file but does not read as one (cut
+    // short) is kept in the tree as .MUS, stored as it is by the build.
+    ScratchDir dir;
+    const std::string cut = std::string("MThd", 4) + u32le(0x06000000) + std::string("\0\x01\0\x01", 4);
+    WadBuilder source;
+    source.add("D_CUT", cut);
+    dir.write("a.wad", source.build());
+    ASSERT_EQ(run_wadout(dir.path(), {"-q", "-wt", "-c", "a.wad"}).status, 0);
+    EXPECT_NE(dir.read("t/MANIFEST.TXT").find("D_CUT     music/D_CUT.MUS\r\n"), std::string::npos)
+        << dir.read("t/MANIFEST.TXT");
+    ASSERT_EQ(run_wadput(dir.path(), {"-b", "t/MANIFEST.TXT", "new.wad"}).status, 0);
+    const ReadWad wad = read_wad_file(dir / "new.wad");
+    ASSERT_EQ(wad.records.size(), 1u);
+    EXPECT_EQ(wad.data(wad.records[0]), cut);
+}
+
 }  // namespace
