@@ -18,7 +18,6 @@ namespace wad::rawgen {
 
 namespace {
 
-constexpr std::size_t kLineChars = 499;
 
 // The line printed when a section has been read, by slot.
 constexpr std::array<const char*, kMapSlots> kSectionMessages = {
@@ -102,10 +101,10 @@ private:
     bool advance() {
         if (line_ended_) ++line_number_;
         const std::int64_t start = lines_.position();
-        if (!lines_.read_line(kLineChars, current_)) return false;
+        if (!lines_.read_line(kMapLineChars, current_)) return false;
         const std::int64_t consumed = lines_.position() - start;
         if (start == 0 && current_.starts_with(kByteOrderMark)) current_.remove_prefix(kByteOrderMark.size());
-        line_ended_ = consumed < static_cast<std::int64_t>(kLineChars) || ends_in_line_feed(consumed);
+        line_ended_ = consumed < static_cast<std::int64_t>(kMapLineChars) || ends_in_line_feed(consumed);
         return true;
     }
 

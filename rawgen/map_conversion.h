@@ -12,6 +12,10 @@
 
 namespace wad::rawgen {
 
+// The most characters of a text line read at once: a longer line is read
+// as several.
+inline constexpr std::size_t kMapLineChars = 499;
+
 // Refused (converted false, the message among the lines) when the text ends
 // before "[END]" or holds a line where a section header is due that is no
 // header; a record line with too few fields fails with the scanning error

@@ -5,13 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "rawgen/map_conversion.h"
+
 namespace wad::rawgen {
 
 namespace {
 
 // The converter reads a line in pieces of at most this many bytes; a piece
 // after the first of a long line could begin with '[' where no line does.
-constexpr std::size_t kLineBytes = 499;
 
 }  // namespace
 
@@ -77,7 +78,7 @@ std::size_t MapPieces::fill(std::vector<std::uint8_t>& text, std::size_t most) {
         for (std::size_t at = size; at < text.size(); ++at) {
             if (text[at] == '\n') {
                 line_length_ = 0;
-            } else if (++line_length_ >= kLineBytes) {
+            } else if (++line_length_ >= kMapLineChars) {
                 long_line_ = true;
             }
         }
