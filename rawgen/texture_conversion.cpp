@@ -6,6 +6,7 @@
 
 #include "common/ascii_case.h"
 #include "common/failure.h"
+#include "common/shown_text.h"
 #include "common/files.h"
 #include "common/texture_text.h"
 #include "rawgen/replacing_file.h"
@@ -77,7 +78,7 @@ ConversionResult convert_pnames_text(std::span<const std::uint8_t> text, const s
 }
 
 bool convert_texture_file(const ConvertibleName& name, const DirectoryListing& listing, Console& console) {
-    console.begin_result_line("Converting %s... ", name.found.c_str());
+    console.begin_result_line("Converting %s... ", shown(name.found).c_str());
     const std::string text = read_text(name.found);
     ConversionContext context;
     context.file_name = name.found;

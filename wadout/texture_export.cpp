@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "common/failure.h"
+#include "common/shown_text.h"
 #include "common/texture_text.h"
 #include "common/wad_directory.h"
 
@@ -51,7 +52,7 @@ bool export_texture_text(const ExportedEntry& entry) {
     OutputFile output = create_output(entry, path);
     finish_output(std::move(output), std::vector<std::uint8_t>(text->begin(), text->end()));
     if (!entry.settings.quiet)
-        entry.console.print("Wrote %ld bytes to %s.\n", static_cast<long>(text->size()), path.c_str());
+        entry.console.print("Wrote %ld bytes to %s.\n", static_cast<long>(text->size()), shown(path).c_str());
     return true;
 }
 
