@@ -320,11 +320,12 @@ std::string keyed(const char* key, std::int64_t value) {
     return format_text("%s=%lld", key, static_cast<long long>(value));
 }
 
+// The text of an entry that decode_textures read as `decoded`.
 std::string textures_text(const std::vector<std::uint8_t>& bytes,
+                          const std::pair<TextureLayout, DecodedTextures>& decoded,
                           const std::optional<std::vector<std::string>>& names) {
-    auto decoded = decode_textures(bytes);
-    const TextureLayout layout = decoded->first;
-    const DecodedTextures& textures = decoded->second;
+    const TextureLayout layout = decoded.first;
+    const DecodedTextures& textures = decoded.second;
     std::string text = "; Texture text: NAME WIDTH HEIGHT, then * PATCH X Y for each of its patches;\r\n"
                        "; ;@ key=value comments keep the fields DeuTex does not read.\r\n";
     if (layout == TextureLayout::strife)
@@ -598,20 +599,21 @@ std::optional<std::size_t> patch_index(const std::vector<std::string>& names, st
 
 std::optional<std::string> texture_to_text(const std::vector<std::uint8_t>& bytes,
                                            const std::optional<std::vector<std::uint8_t>>& pnames) {
-    if (!decode_textures(bytes)) return std::nullopt;
+    const auto decoded = decode_textures(bytes);
+    if (!decoded) return std::nullopt;
     std::optional<std::vector<std::string>> names;
     if (pnames) names = pnames_names(*pnames);
-    return textures_text(bytes, names);
+    return textures_text(bytes, *decoded, names);
 }
 
 TextureBuild texture_from_text(std::string_view text, const std::string& file, std::vector<std::string>& pnames) {
     ParsedTextures parsed = parse_textures(text, file);
     if (parsed.hex) {
-        if (!decode_textures(*parsed.hex))
-            throw Failure(format_text("%s: the hex lines are no texture entry.", file.c_str()));
+        const auto decoded = decode_textures(*parsed.hex);
+        if (!decoded) throw Failure(format_text("%s: the hex lines are no texture entry.", file.c_str()));
         // The textures as the hex lines show them with these names: when the
         // lines say the same, the bytes are the entry.
-        const ParsedTextures shown = parse_textures(textures_text(*parsed.hex, pnames), file);
+        const ParsedTextures shown = parse_textures(textures_text(*parsed.hex, *decoded, pnames), file);
         std::vector<std::string> names = pnames, unused;
         if (encode_textures(shown, file, names, unused) == encode_textures(parsed, file, names, unused) &&
             unused.empty())
