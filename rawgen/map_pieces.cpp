@@ -2,19 +2,13 @@
 #include "rawgen/map_pieces.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "rawgen/map_conversion.h"
 
 namespace wad::rawgen {
-
-namespace {
-
-// The converter reads a line in pieces of at most this many bytes; a piece
-// after the first of a long line could begin with '[' where no line does.
-
-}  // namespace
 
 MapPieces::Next MapPieces::next(MapPiece& piece) {
     std::vector<std::uint8_t>& text = piece.text;
@@ -65,22 +59,41 @@ MapPieces::Next MapPieces::next(MapPiece& piece) {
 std::size_t MapPieces::fill(std::vector<std::uint8_t>& text, std::size_t most) {
     std::size_t from = 1;
     for (;;) {
-        for (std::size_t at = std::max<std::size_t>(from, 1); at < text.size(); ++at)
-            if (text[at] == '[' && text[at - 1] == '\n') return at;
-        if (at_end_ || text.size() > most) return std::string::npos;
+        // '[' is rare in map text: it is looked for, then the byte before it.
+        for (std::size_t at = std::max<std::size_t>(from, 1); at < text.size(); ++at) {
+            const auto* found = static_cast<const std::uint8_t*>(std::memchr(text.data() + at, '[', text.size() - at));
+            if (!found) break;
+            at = static_cast<std::size_t>(found - text.data());
+            if (text[at - 1] == '\n') return at;
+        }
+        if (at_end_ || long_line_ || text.size() > most) return std::string::npos;
         from = text.size();
         const std::size_t size = text.size();
         text.resize(size + kBlock);
         const std::size_t got = file_.read(text.data() + size, kBlock);
         text.resize(size + got);
         if (got == 0) at_end_ = true;
-        // Each byte of the file is looked at once here, as it arrives.
-        for (std::size_t at = size; at < text.size(); ++at) {
-            if (text[at] == '\n') {
-                line_length_ = 0;
-            } else if (++line_length_ >= kMapLineChars) {
-                long_line_ = true;
-            }
+        note_line_lengths(text.data() + size, text.data() + size + got);
+    }
+}
+
+// Within the next kMapLineChars - line_length_ bytes a line feed must come,
+// or a line is too long. The last line feed of that stretch is where the
+// next one begins, so a stretch of some 500 bytes takes one search from its
+// end, not a look at each byte.
+void MapPieces::note_line_lengths(const std::uint8_t* at, const std::uint8_t* end) {
+    while (at < end && !long_line_) {
+        const std::size_t room = kMapLineChars - line_length_;
+        const std::size_t stretch = std::min<std::size_t>(room, static_cast<std::size_t>(end - at));
+        const auto* line_feed = static_cast<const std::uint8_t*>(memrchr(at, '\n', stretch));
+        if (line_feed) {
+            line_length_ = 0;
+            at = line_feed + 1;
+        } else if (stretch == room) {
+            long_line_ = true;
+        } else {
+            line_length_ += stretch;
+            at = end;
         }
     }
 }

@@ -42,6 +42,9 @@ private:
     // Reads on until the text holds a line beginning with '[' after its
     // first byte (returns where), more than `most` bytes, or the file's end.
     std::size_t fill(std::vector<std::uint8_t>& text, std::size_t most);
+    // Notes a line longer than the converter reads at once among the bytes
+    // just read (a later part of it could begin with '[' where no line does).
+    void note_line_lengths(const std::uint8_t* at, const std::uint8_t* end);
 
     static constexpr std::size_t kBlock = 1 << 16;
     InputFile file_;

@@ -102,6 +102,9 @@ TEST(LargeMapText, EveryTextAsItsWholeConversion) {
         {"a line longer than the converter reads at once",
          things(kThings) + vertexes(10) + std::string(600, ' ') + "\r\n" + vertexes(10) + "[END]\r\n"},
         {"a record line longer than that, late", things(kThings) + "     1,      2" + std::string(600, ' ') + "\r\n[END]\r\n"},
+        // The converter reads the line's last part as a line of its own: "[END]".
+        {"a long line whose later part begins with '['",
+         things(kThings) + std::string(499, ' ') + "[END]\r\n" + vertexes(10) + "[END]\r\n"},
         {"text after [END]", things(kThings) + "[END]\r\n" + vertexes(5000)},
         {"CR line ends alone", [] {
              std::string text = things(kThings) + "[END]\r\n";
