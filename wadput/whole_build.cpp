@@ -1,6 +1,10 @@
 // Reads the manifest twice: once for its grammar, its kind and the PLAYPAL
 // whose colours the images take; then entry by entry, converting and
-// storing each file in order.
+// storing each file in order. A small regular file of a known kind is
+// opened and read by its job on the pool (as wadput -r's raw files are);
+// a map's text is read here a section at a time, and any file a job did
+// not read is read here when its turn comes, so every failure is met where
+// one core meets it.
 #include "wadput/whole_build.h"
 
 #include <algorithm>
@@ -63,8 +67,8 @@ private:
     bool kind_seen_ = false;
 };
 
-// One manifest line, its file read (on the run's thread) and what its
-// conversion is given.
+// One manifest line, its file read (on the run's thread, or by the job
+// itself: ahead) and what its conversion is given.
 struct BuildJob {
     Line line;
     // A map's text goes a section at a time (map_section: its text and
@@ -73,12 +77,27 @@ struct BuildJob {
     enum class Store { empty, raw, converted, map_section, map_end } store = Store::empty;
     rawgen::InputKind kind = rawgen::InputKind::Mus;
     std::vector<std::uint8_t> bytes;
-    rawgen::ConversionContext context;
+    rawgen::ConversionContext context;  // ahead: its file_name is the file to read
     std::size_t slot = 0;  // map_section
     bool goes_on = false;  // map_section: more of the section before
+    // The job opens and reads its file (and a picture's header file) itself,
+    // where that file is a small regular file the run does not write.
+    bool ahead = false;
 };
 
-// Converting needs little beside the thread that reads and writes: more
+// What a job made: a conversion, and for a job ahead the file it read.
+struct BuildResult {
+    // False when a job ahead did not read its file (missing, no regular
+    // file, one the run writes, larger than a block, a picture header file
+    // that fails to scan): the commit reads it on the run's thread, where
+    // every failure is met and reported as one core meets it.
+    bool read = true;
+    std::optional<InputFile> raw;  // a raw entry's file, read whole
+    rawgen::ConversionResult conversion;
+};
+
+// The pool opens, reads and converts most files, so the thread that reads
+// the manifest and writes the new WAD is not left waiting on them; more
 // threads only add memory.
 constexpr unsigned kMostComputeThreads = 3;
 // A window of lines: at most this many, and this many bytes read (a larger
@@ -88,7 +107,8 @@ constexpr std::size_t kWindowBytes = 1 << 18;
 
 class ManifestBuild {
 public:
-    ManifestBuild(const std::string& manifest_path, NewWad& wad) : manifest_path_(manifest_path), wad_(wad) {
+    ManifestBuild(const std::string& manifest_path, NewWad& wad)
+        : manifest_path_(manifest_path), wad_(wad), written_(wad.written_files()) {
         const std::size_t slash = manifest_path.find_last_of('/');
         if (slash != std::string::npos) directory_ = manifest_path.substr(0, slash + 1);
     }
@@ -107,8 +127,12 @@ private:
     }
     // Reads the next lines' files into the window; false once the manifest is done.
     bool plan(ManifestLines& lines, std::vector<BuildJob>& window);
+    // A job that reads its own file, for a file of a known kind other than
+    // a map's text; nothing for any other line.
+    std::optional<BuildJob> job_ahead(const Line& line) const;
     std::optional<BuildJob> read_job(Line line);
-    void commit(const BuildJob& job, const rawgen::ConversionResult& result);
+    void commit(const BuildJob& job, BuildResult& result);
+    void commit_read(const BuildJob& job, const rawgen::ConversionResult& result);
     void store_map(const Line& line, const std::vector<std::uint8_t>& data);
     // Appends the bytes to the new WAD and records the entry.
     void store_bytes(const Line& line, const EntryName& name, const std::uint8_t* data, std::size_t size);
@@ -118,6 +142,7 @@ private:
 
     const std::string& manifest_path_;
     NewWad& wad_;
+    const std::vector<FileIdentity> written_;  // the new WAD and the work file, never read ahead
     std::string directory_;  // the manifest's, with its '/'; empty for the current one
     ArchiveKind kind_ = ArchiveKind::pwad;
     bool kind_seen_ = false;
@@ -204,7 +229,8 @@ bool ManifestBuild::plan(ManifestLines& lines, std::vector<BuildJob>& window) {
             auto line = lines.next();
             if (!line) return false;
             if (line->parsed.type != ManifestLine::Type::entry) continue;
-            pending_ = read_job(std::move(*line));
+            pending_ = job_ahead(*line);
+            if (!pending_) pending_ = read_job(std::move(*line));
             if (!pending_) continue;  // a map, read a section at a time
         }
         if (!window.empty() && bytes + pending_->bytes.size() > kWindowBytes) return true;
@@ -213,6 +239,93 @@ bool ManifestBuild::plan(ManifestLines& lines, std::vector<BuildJob>& window) {
         pending_.reset();
     }
     return true;
+}
+
+// The converter of a file by its extension (wall textures as text by the
+// entry's name too); nothing for a raw entry's file or an unknown one.
+std::optional<rawgen::InputKind> converted_kind(const Line& line) {
+    const std::string& written = line.parsed.path;
+    for (const auto& [extension, kind] :
+         {std::pair{"PCX", rawgen::InputKind::Pcx}, std::pair{"PNG", rawgen::InputKind::Png},
+          std::pair{"WAV", rawgen::InputKind::Wav}, std::pair{"MAP", rawgen::InputKind::Map},
+          std::pair{"MID", rawgen::InputKind::Midi}, std::pair{"MIDI", rawgen::InputKind::Midi}})
+        if (path_has_extension(written, extension)) return kind;
+    const std::string entry_name = line.parsed.name.text();
+    if (path_has_extension(written, "TXT") &&
+        (entry_name == "PNAMES" || entry_name == "TEXTURE1" || entry_name == "TEXTURE2"))
+        return entry_name == "PNAMES" ? rawgen::InputKind::Pnames : rawgen::InputKind::Texture;
+    return std::nullopt;
+}
+
+bool is_raw_file(const std::string& written) {
+    return path_has_extension(written, "DRI") || path_has_extension(written, "MUS");
+}
+
+bool is_image(rawgen::InputKind kind) { return kind == rawgen::InputKind::Pcx || kind == rawgen::InputKind::Png; }
+
+std::optional<BuildJob> ManifestBuild::job_ahead(const Line& line) const {
+    const std::string& written = line.parsed.path;
+    if (written.empty()) return std::nullopt;
+    BuildJob job;
+    if (is_raw_file(written)) {
+        job.store = BuildJob::Store::raw;
+    } else {
+        const auto kind = converted_kind(line);
+        if (!kind || *kind == rawgen::InputKind::Map) return std::nullopt;
+        job.store = BuildJob::Store::converted;
+        job.kind = *kind;
+        job.context.padded = false;
+        if (job.kind == rawgen::InputKind::Pnames || job.kind == rawgen::InputKind::Texture)
+            job.context.patch_names = patch_names_;
+        if (is_image(job.kind)) job.context.palette = palette_;
+    }
+    job.line = line;
+    job.context.file_name = beside(written);
+    job.ahead = true;
+    return job;
+}
+
+// A job's own file, opened only where it is a regular file that the run
+// does not write, and read whole in one block; nothing otherwise.
+std::optional<InputFile> read_ahead(const std::string& path, const std::vector<FileIdentity>& written) {
+    auto file = InputFile::open_if_regular(path);
+    if (!file || std::find(written.begin(), written.end(), file->identity()) != written.end()) return std::nullopt;
+    file->read_first_block();
+    if (!file->contents()) return std::nullopt;
+    return file;
+}
+
+// What a job computes: for a job ahead, its file read first (and a
+// picture's header file); then the conversion.
+BuildResult compute_job(const BuildJob& job, const std::vector<FileIdentity>& written) {
+    BuildResult result;
+    if (job.ahead) {
+        auto file = read_ahead(job.context.file_name, written);
+        if (!file) {
+            result.read = false;
+            return result;
+        }
+        if (job.store == BuildJob::Store::raw) {
+            result.raw = std::move(file);
+            return result;
+        }
+        if (is_image(job.kind)) {
+            rawgen::ConversionContext context = job.context;
+            try {
+                context.offsets = picture_offsets_beside(context.file_name);
+            } catch (const Failure&) {
+                result.read = false;
+                return result;
+            }
+            result.conversion = rawgen::convert(job.kind, *file->contents(), context);
+            return result;
+        }
+        result.conversion = rawgen::convert(job.kind, *file->contents(), job.context);
+        return result;
+    }
+    if (job.store == BuildJob::Store::converted || job.store == BuildJob::Store::map_section)
+        result.conversion = rawgen::convert(job.kind, job.bytes, job.context);
+    return result;
 }
 
 // Opens and reads the line's file. A failure here comes after the lines
@@ -230,32 +343,19 @@ std::optional<BuildJob> ManifestBuild::read_job(Line line) {
     if (!file) fail(job.line, format_text("can't open %s", path.c_str()));
     if (wad_.is(*file))
         fail(job.line, format_text("will not read %s: it is the new WAD file being written", path.c_str()));
-    if (path_has_extension(written, "DRI") || path_has_extension(written, "MUS")) {
+    if (is_raw_file(written)) {
         job.store = BuildJob::Store::raw;
     } else {
-        bool known = false;
-        for (const auto& [extension, kind] :
-             {std::pair{"PCX", rawgen::InputKind::Pcx}, std::pair{"PNG", rawgen::InputKind::Png},
-              std::pair{"WAV", rawgen::InputKind::Wav}, std::pair{"MAP", rawgen::InputKind::Map},
-              std::pair{"MID", rawgen::InputKind::Midi}, std::pair{"MIDI", rawgen::InputKind::Midi}})
-            if (!known && path_has_extension(written, extension)) {
-                job.kind = kind;
-                known = true;
-            }
-        // Wall textures as text: by the entry's name.
-        const std::string entry_name = job.line.parsed.name.text();
-        if (!known && path_has_extension(written, "TXT") &&
-            (entry_name == "PNAMES" || entry_name == "TEXTURE1" || entry_name == "TEXTURE2")) {
-            job.kind = entry_name == "PNAMES" ? rawgen::InputKind::Pnames : rawgen::InputKind::Texture;
-            job.context.patch_names = patch_names_;
-            known = true;
-        }
-        if (!known)
+        const auto kind = converted_kind(job.line);
+        if (!kind)
             fail(job.line, format_text("no converter for %s (an entry's raw data goes in a .DRI file)", path.c_str()));
+        job.kind = *kind;
+        if (job.kind == rawgen::InputKind::Pnames || job.kind == rawgen::InputKind::Texture)
+            job.context.patch_names = patch_names_;
         job.store = BuildJob::Store::converted;
         job.context.file_name = path;
         job.context.padded = false;
-        if (job.kind == rawgen::InputKind::Pcx || job.kind == rawgen::InputKind::Png) {
+        if (is_image(job.kind)) {
             try {
                 job.context.offsets = picture_offsets_beside(path);
             } catch (const Failure& failure) {
@@ -325,7 +425,7 @@ void ManifestBuild::store_map_whole(const Line& line) {
     whole.store = BuildJob::Store::converted;
     whole.kind = rawgen::InputKind::Map;
     whole.context = context;
-    commit(whole, rawgen::convert(rawgen::InputKind::Map, bytes, context));
+    commit_read(whole, rawgen::convert(rawgen::InputKind::Map, bytes, context));
     map_done_line_ = line.number;
 }
 
@@ -346,7 +446,20 @@ void ManifestBuild::store_bytes(const Line& line, const EntryName& name, const s
     record(position, static_cast<std::int64_t>(size), name);
 }
 
-void ManifestBuild::commit(const BuildJob& job, const rawgen::ConversionResult& result) {
+void ManifestBuild::commit(const BuildJob& job, BuildResult& result) {
+    if (job.ahead && !result.read) {
+        // Read here, as one core reads it: a failure is this line's.
+        const auto read = read_job(job.line);
+        return commit_read(*read, compute_job(*read, written_).conversion);
+    }
+    if (job.ahead && job.store == BuildJob::Store::raw) {
+        const auto bytes = *result.raw->contents();
+        return store_bytes(job.line, job.line.parsed.name, bytes.data(), bytes.size());
+    }
+    commit_read(job, result.conversion);
+}
+
+void ManifestBuild::commit_read(const BuildJob& job, const rawgen::ConversionResult& result) {
     const Line& line = job.line;
     switch (job.store) {
         // A marker has position 0, as the map markers of new mode.
@@ -412,14 +525,10 @@ void ManifestBuild::store_all(InputFile& manifest) {
     ComputePool pool(compute_threads(kMostComputeThreads));
     // The new WAD is never read as an input (it is refused by identity), so
     // the next window is read while this one is stored.
-    run_ordered_jobs<BuildJob, rawgen::ConversionResult>(
+    run_ordered_jobs<BuildJob, BuildResult>(
         pool, PlanAhead::yes, [&](std::vector<BuildJob>& window) { return plan(lines, window); },
-        [](const BuildJob& job) {
-            if (job.store != BuildJob::Store::converted && job.store != BuildJob::Store::map_section)
-                return rawgen::ConversionResult{};
-            return rawgen::convert(job.kind, job.bytes, job.context);
-        },
-        [&](const BuildJob& job, const rawgen::ConversionResult& result) { commit(job, result); });
+        [this](const BuildJob& job) { return compute_job(job, written_); },
+        [&](const BuildJob& job, BuildResult& result) { commit(job, result); });
 }
 
 }  // namespace
