@@ -3,16 +3,20 @@
 // the table is the one object of the programs that lives outside every
 // function: a fixed array whose slots are claimed with atomic operations, so
 // any thread may register while the handler may run on any other. The
-// handler calls only unlink, rename, signal, sigprocmask and raise.
+// handler calls only system calls (unlink, rename, the removal of a folder's
+// files, signal, sigprocmask and raise).
 #include "common/signal_cleanup.h"
 
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <unistd.h>
+
+#include "common/folder_removal.h"
 
 namespace wad {
 
@@ -29,6 +33,7 @@ constexpr int kSlots = 1024;
 struct CleanupTable {
     std::atomic<int> state[kSlots];
     std::atomic<bool> second_ready[kSlots];
+    std::atomic<bool> folder[kSlots];  // a folder with its files, not a file
     std::size_t target_length[kSlots][2];
     char path[kSlots][2][PATH_MAX];
     std::atomic<bool> ending{false};
@@ -40,12 +45,17 @@ CleanupTable table;
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// Moves the file onto the target its path begins with.
-void move_onto_target(const char* path, std::size_t target_length) {
+// Moves the file onto the target its path begins with; a folder only where
+// nothing is there by then, else it is removed.
+void move_onto_target(const char* path, std::size_t target_length, bool folder) {
     char target[PATH_MAX];
     std::memcpy(target, path, target_length);
     target[target_length] = '\0';
-    ::rename(path, target);
+    if (!folder) {
+        ::rename(path, target);
+        return;
+    }
+    if (!move_folder_into_place(path, target) && errno != ENOENT) remove_folder(path);
 }
 
 extern "C" void end_by_signal(int number) {
@@ -56,10 +66,12 @@ extern "C" void end_by_signal(int number) {
         const bool finishing =
             !pending && seen == kFinishing && table.state[slot].compare_exchange_strong(seen, kClaimed);
         if (!pending && !finishing) continue;
+        const bool folder = table.folder[slot].load();
         const int files = table.second_ready[slot].load() ? 2 : 1;
         for (int file = 0; file < files; ++file) {
-            if (pending) ::unlink(table.path[slot][file]);
-            else move_onto_target(table.path[slot][file], table.target_length[slot][file]);
+            if (!pending) move_onto_target(table.path[slot][file], table.target_length[slot][file], folder);
+            else if (folder) remove_folder(table.path[slot][file]);
+            else ::unlink(table.path[slot][file]);
         }
     }
     std::signal(number, SIG_DFL);
@@ -87,7 +99,7 @@ void prepare_signals() {
 
 bool run_ending_by_signal() { return table.ending.load(); }
 
-SignalCleanup::SignalCleanup(const std::string& path, std::size_t target_length) {
+SignalCleanup::SignalCleanup(const std::string& path, std::size_t target_length, Removal removal) {
     if (path.size() >= PATH_MAX || target_length > path.size()) return;
     for (int slot = 0; slot < kSlots; ++slot) {
         int seen = kFree;
@@ -95,6 +107,7 @@ SignalCleanup::SignalCleanup(const std::string& path, std::size_t target_length)
         std::memcpy(table.path[slot][0], path.c_str(), path.size() + 1);
         table.target_length[slot][0] = target_length;
         table.second_ready[slot].store(false);
+        table.folder[slot].store(removal == Removal::folder);
         table.state[slot].store(kPending);
         slot_ = slot;
         // A signal being handled may have passed this slot already: the
@@ -118,6 +131,7 @@ SignalCleanup& SignalCleanup::operator=(SignalCleanup&& other) noexcept {
 
 bool SignalCleanup::take_partner(SignalCleanup& other) {
     if (slot_ < 0 || other.slot_ < 0 || table.second_ready[slot_].load()) return false;
+    if (table.folder[slot_].load() || table.folder[other.slot_].load()) return false;
     // Written while the slot stays as it is: a signal meanwhile removes the
     // other's file through its own slot.
     std::memcpy(table.path[slot_][1], table.path[other.slot_][0], PATH_MAX);

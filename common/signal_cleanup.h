@@ -21,12 +21,16 @@ void prepare_signals();
 // holds nothing.
 class SignalCleanup {
 public:
+    // What a signal removes: a file, or a folder with every file in it.
+    enum class Removal { file, folder };
+
     SignalCleanup() = default;
     // Registers `path`: a signal from now on removes it. When `target_length`
     // is given, the first that many bytes of `path` name where it is to go
-    // once marked finishing. registered() is false when the table is full or
-    // the path is longer than any the system opens.
-    explicit SignalCleanup(const std::string& path, std::size_t target_length = 0);
+    // once marked finishing (a folder goes there only where nothing is by
+    // then). registered() is false when the table is full or the path is
+    // longer than any the system opens.
+    explicit SignalCleanup(const std::string& path, std::size_t target_length = 0, Removal removal = Removal::file);
     SignalCleanup(SignalCleanup&& other) noexcept;
     SignalCleanup& operator=(SignalCleanup&& other) noexcept;
     SignalCleanup(const SignalCleanup&) = delete;
@@ -36,8 +40,8 @@ public:
     bool registered() const { return slot_ >= 0; }
     // Takes the other's file into this registration, so that a signal
     // treats the two alike: both removed, or both moved once finishing. The
-    // other is left holding nothing. False when either holds nothing or
-    // this one holds two already.
+    // other is left holding nothing. False when either holds nothing or a
+    // folder, or this one holds two already.
     bool take_partner(SignalCleanup& other);
     // From now on a signal moves the file (and its partner) onto its target
     // instead of removing it, in one step for both: for a pair that is being

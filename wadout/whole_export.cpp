@@ -34,6 +34,7 @@
 #include "wadout/image_file.h"
 #include "wadout/map_records.h"
 #include "wadout/palette_file.h"
+#include "wadout/tree_folders.h"
 #include "wadout/tree_names.h"
 
 namespace wad::wadout {
@@ -206,7 +207,7 @@ public:
           header_(header),
           settings_(settings),
           console_(console),
-          outputs_(outputs),
+          folders_(settings.tree_directory, outputs),
           palette_(settings.convert ? archive_palette(archive, header) : std::nullopt),
           archive_size_(archive.size()),
           walk_(archive, header) {
@@ -217,25 +218,22 @@ public:
     bool run();
 
 private:
-    std::string tree_path(const std::string& relative) const {
-        return settings_.tree_directory.empty() ? relative : settings_.tree_directory + "/" + relative;
-    }
     bool plan(std::vector<TreeJob>& window);
     bool plan_map(const WadEntry& marker);
     std::vector<std::uint8_t> read_entry(const WadEntry& entry);
     std::optional<std::vector<std::uint8_t>> archive_pnames();
     void commit(const TreeJob& job, const TreeResult& result);
     void commit_entry(const TreeJob& job, const TreeResult& result);
-    void make_folder(TreeFolder folder);
     void line(const EntryName& name, const std::string& path) { manifest_->write_text(manifest_entry_line(name, path)); }
-    // Creates the file, writes the bytes, closes it.
-    void write_file(const std::string& path, std::span<const std::uint8_t> bytes);
+    // Creates the file of the kind's folder, writes the bytes, closes it;
+    // its path as the user names it.
+    std::string write_file(TreeFolder folder, const std::string& relative, std::span<const std::uint8_t> bytes);
 
     InputFile& archive_;
     const WadHeader& header_;
     const ExportSettings& settings_;
     Console& console_;
-    RunOutputs& outputs_;
+    TreeFolders folders_;
     std::optional<Palette> palette_;  // the archive's PLAYPAL, or wadout.pal once read
     // The archive's last PNAMES, for its textures' names; read before any
     // job is computed and never changed after.
@@ -249,7 +247,6 @@ private:
     std::optional<OutputFile> map_file_;  // the map being written
     std::string map_relative_;
     TreeNames names_;
-    std::array<bool, kTreeFolders> folder_made_{};
     bool damaged_ = false;
 };
 
@@ -375,25 +372,17 @@ bool WholeExport::plan(std::vector<TreeJob>& window) {
     return true;
 }
 
-void WholeExport::make_folder(TreeFolder folder) {
-    auto& made = folder_made_[static_cast<std::size_t>(folder)];
-    if (made) return;
-    const std::string path = tree_path(tree_folder_name(folder));
-    if (!platform::make_directories(path)) throw Failure(format_text("Can't create directory %s", path.c_str()));
-    made = true;
-}
-
-void WholeExport::write_file(const std::string& path, std::span<const std::uint8_t> bytes) {
-    OutputFile file = outputs_.create(path, "Can't create output file %s");
+std::string WholeExport::write_file(TreeFolder folder, const std::string& relative,
+                                    std::span<const std::uint8_t> bytes) {
+    OutputFile file = folders_.create(folder, relative, "Can't create output file %s");
     file.write(bytes.data(), bytes.size());
     file.close();
+    return file.path();
 }
 
 void WholeExport::commit_entry(const TreeJob& job, const TreeResult& result) {
     using Writer = TreeResult::Writer;
-    make_folder(result.folder);
     const std::string relative_stem = names_.stem(result.folder, job.record.name);
-    const std::string stem = tree_path(relative_stem);
     std::string extension = ".DRI";
     const std::vector<std::uint8_t>* file = &result.file;
     std::vector<std::uint8_t> encoded;
@@ -410,9 +399,8 @@ void WholeExport::commit_entry(const TreeJob& job, const TreeResult& result) {
     }
     switch (result.writer) {
         case Writer::text: {
-            const std::string path = stem + ".TXT";
             extension = ".TXT";
-            write_file(path, result.file);
+            const std::string path = write_file(result.folder, relative_stem + extension, result.file);
             if (!settings_.quiet) console_.print("Wrote %ld bytes to %s.\n", static_cast<long>(result.file.size()), path.c_str());
             break;
         }
@@ -422,16 +410,14 @@ void WholeExport::commit_entry(const TreeJob& job, const TreeResult& result) {
             // does not read stays .MUS, stored as it is by the build.
             if (result.writer == Writer::music)
                 extension = read_midi_file(job.bytes).file ? ".MID" : ".MUS";
-            const std::string path = stem + extension;
-            write_file(path, job.bytes);
+            const std::string path = write_file(result.folder, relative_stem + extension, job.bytes);
             if (!settings_.quiet)
                 console_.print("Wrote %ld bytes to %s.\n", static_cast<long>(job.bytes.size()), path.c_str());
             break;
         }
         case Writer::sound: {
             extension = ".WAV";
-            const std::string path = stem + extension;
-            write_file(path, result.file);
+            const std::string path = write_file(result.folder, relative_stem + extension, result.file);
             if (!settings_.quiet) console_.print("Wrote %ld bytes to %s\n", static_cast<long>(result.file.size()), path.c_str());
             break;
         }
@@ -439,10 +425,10 @@ void WholeExport::commit_entry(const TreeJob& job, const TreeResult& result) {
         case Writer::flat: {
             // The image file is created first, then the picture header file;
             // neither replaces an older one until both are complete.
-            const std::string path = stem + extension;
-            OutputFile image = outputs_.create(path, "Can't create output file %s");
+            OutputFile image = folders_.create(result.folder, relative_stem + extension, "Can't create output file %s");
+            const std::string path = image.path();
             if (result.writer == Writer::picture) {
-                OutputFile header_file = outputs_.create(stem + ".dgh", "Can't create output file %s");
+                OutputFile header_file = folders_.create(result.folder, relative_stem + ".dgh", "Can't create output file %s");
                 OutputFile::replace_together(image, header_file);
                 header_file.write_text(picture_header_line(result.size, result.offsets));
                 header_file.close();
@@ -471,9 +457,8 @@ void WholeExport::commit(const TreeJob& job, const TreeResult& result) {
             return;
         case TreeJob::Step::entry: return commit_entry(job, result);
         case TreeJob::Step::map_begin:
-            make_folder(TreeFolder::maps);
             map_relative_ = names_.stem(TreeFolder::maps, job.record.name) + ".MAP";
-            map_file_ = outputs_.create(tree_path(map_relative_), "Unable to create file %s.");
+            map_file_ = folders_.create(TreeFolder::maps, map_relative_, "Unable to create file %s.");
             return;
         case TreeJob::Step::map_section:
             map_file_->write(result.file.data(), result.file.size());
@@ -490,13 +475,11 @@ void WholeExport::commit(const TreeJob& job, const TreeResult& result) {
 }
 
 bool WholeExport::run() {
-    if (!platform::make_directories(settings_.tree_directory.empty() ? "." : settings_.tree_directory))
-        throw Failure(format_text("Can't create directory %s", settings_.tree_directory.c_str()));
-    // The manifest takes its place when the walk is done (as every output,
-    // it is written under a temporary name), so a run that fails leaves an
-    // older one as it was.
-    const std::string manifest_path = tree_path(kManifestFileName);
-    manifest_ = outputs_.create(manifest_path, "Can't create output file %s");
+    // The manifest takes its place when the walk is done, after the folders
+    // of the files it names, so a run that fails leaves an older one as it
+    // was.
+    manifest_ = folders_.create(std::nullopt, kManifestFileName, "Can't create output file %s");
+    const std::string manifest_path = manifest_->path();
     manifest_->write_text(manifest_comment_line("The entries of " + settings_.wad_file +
                                                 ", in its order; wadput -b builds it again from them."));
     manifest_->write_text(manifest_kind_line(archive_kind_of(header_)));
@@ -509,7 +492,7 @@ bool WholeExport::run() {
         [&settings = settings_](const TreeJob& job) { return compute(job, settings); },
         [&](const TreeJob& job, const TreeResult& result) { commit(job, result); });
 
-    manifest_->close();
+    folders_.put_in_place(*manifest_);
     if (!settings_.quiet) console_.print("Wrote %s.\n", manifest_path.c_str());
     return damaged_;
 }

@@ -1,6 +1,7 @@
 // Runs cut short as a user cuts them: SIGINT, SIGTERM, SIGHUP and SIGKILL at many
 // points of a freedoom2 export over an older export, of a rawgen walk over
-// older raw entry files, and of a wadput -r. After each, every file is the
+// older raw entry files, of a wadout -w into an older tree and into a new
+// one, and of a wadput -r. After each, every file is the
 // older one byte for byte or the new one complete (a picture and its .dgh
 // both one or both the other), no temporary or work file is left (except
 // after SIGKILL, which nothing can catch), the status is 128 + the signal
@@ -205,6 +206,120 @@ TEST(FreedoomFaults, ASignalDuringARawgenWalkLeavesEachRawEntryFileOlderOrNewWho
     measure_whole_run(run);
     ASSERT_EQ(run.after.size(), first.after.size());
     cut_short_everywhere(run, {}, 5);
+}
+
+// Every file under the directory, by its path relative to it.
+Files tree_files(const std::string& directory) {
+    Files files;
+    if (!fs::exists(directory)) return files;
+    for (const auto& entry : fs::recursive_directory_iterator(directory))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), directory).string()] = read_file(entry.path().string());
+    return files;
+}
+
+// The files of one folder of the tree ("sprites/..."), or those at its top ("").
+Files folder_files(const Files& tree, const std::string& folder) {
+    Files found;
+    for (const auto& [path, bytes] : tree) {
+        const std::size_t slash = path.find('/');
+        const std::string in = slash == std::string::npos ? "" : path.substr(0, slash);
+        if (in == folder) found[path] = bytes;
+    }
+    return found;
+}
+
+bool has_temporary_part(const std::string& path) {
+    for (const auto& part : fs::path(path))
+        if (wad::is_temporary_name(part.string())) return true;
+    return false;
+}
+
+// wadout -w cut short: a folder the run makes (a kind's, or the tree's own)
+// is there whole or not at all; in a folder that was there, each file is the
+// older one or the new one whole, a picture and its .dgh alike; the manifest
+// is the older one until every folder is in place.
+TEST(FreedoomFaults, ASignalDuringAWholeTreeExportLeavesEachFolderOlderOrWhole) {
+    REQUIRE_FREEDOOM(iwad, "freedoom2.wad");
+    const std::vector<std::string> args = {"-wtree", "-c", iwad};
+    ScratchDir whole_dir;
+    const ShellResult whole = run_as_shell(whole_dir.path(), wadout_exe(), args);
+    ASSERT_EQ(whole.status, 0) << whole.out.substr(0, 2000);
+    const Files complete = tree_files(whole_dir / "tree");
+    const Files sprites = folder_files(complete, "sprites");
+    ASSERT_GT(sprites.size(), 1000u);
+    std::set<std::string> folders;
+    for (const auto& [path, bytes] : complete)
+        if (path.find('/') != std::string::npos) folders.insert(path.substr(0, path.find('/')));
+
+    // An older tree: its manifest and half its sprites (a picture with its
+    // .dgh); every other folder is the run's to make.
+    Files older = {{"MANIFEST.TXT", "older manifest\r\n"}};
+    for (const auto& [name, bytes] : older_half(sprites, "")) older[name] = bytes;
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const auto& [first, second] : picture_pairs(sprites))
+        if (older.count(first)) pairs.emplace_back(first, second);
+
+    int interrupted = 0;
+    for (const bool older_tree : {true, false}) {
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
+            for (int point = 0; point < 3; ++point) {
+                const double after = whole.seconds * (point + 0.5) / 3;
+                SCOPED_TRACE(std::string(older_tree ? "older tree, " : "no tree, ") + strsignal(signal) + " after " +
+                             std::to_string(after) + " s");
+                ScratchDir dir;
+                if (older_tree) {
+                    fs::create_directories(dir / "tree/sprites");
+                    put_files(dir / "tree", older);
+                }
+                ShellRunOptions options;
+                options.signal = signal;
+                options.signal_after_seconds = after;
+                const ShellResult result = run_as_shell(dir.path(), wadout_exe(), args, options);
+                const Files now = tree_files(dir / "tree");
+                if (result.status == 0) {
+                    EXPECT_EQ(now, complete);
+                    continue;
+                }
+                ++interrupted;
+                EXPECT_EQ(result.status, 128 + signal);
+                EXPECT_EQ(whole.out.compare(0, result.out.size(), result.out), 0) << "printed what a whole run does not";
+                if (!older_tree) {
+                    // Only a signal that cannot be caught leaves a temporary folder.
+                    for (const auto& entry : fs::directory_iterator(dir.path()))
+                        EXPECT_TRUE(signal == SIGKILL && wad::is_temporary_name(entry.path().filename().string()))
+                            << entry.path().filename() << " left behind";
+                    continue;
+                }
+                for (const auto& [path, bytes] : now) {
+                    if (has_temporary_part(path)) {
+                        EXPECT_EQ(signal, SIGKILL) << path << " left behind";
+                        continue;
+                    }
+                    const bool was_older = older.count(path) && older.at(path) == bytes;
+                    const bool is_new = complete.count(path) && complete.at(path) == bytes;
+                    EXPECT_TRUE(was_older || is_new) << path << " is neither older nor new";
+                }
+                for (const auto& [path, bytes] : older) EXPECT_TRUE(now.count(path)) << "older " << path << " is gone";
+                for (const std::string& folder : folders) {
+                    if (folder == "sprites" && older_tree) continue;
+                    const Files made = folder_files(now, folder);
+                    EXPECT_TRUE(made.empty() || made == folder_files(complete, folder)) << folder << " is not whole";
+                }
+                if (now.count("MANIFEST.TXT") && now.at("MANIFEST.TXT") == complete.at("MANIFEST.TXT")) {
+                    for (const std::string& folder : folders)
+                        EXPECT_EQ(folder_files(now, folder), folder_files(complete, folder)) << "the manifest came first";
+                }
+                if (signal == SIGKILL) continue;
+                for (const auto& [first, second] : pairs) {
+                    const bool first_older = now.at(first) == older.at(first);
+                    const bool second_older = now.at(second) == older.at(second);
+                    EXPECT_EQ(first_older, second_older) << first << " and " << second;
+                }
+            }
+        }
+    }
+    EXPECT_GT(interrupted, 0);
 }
 
 TEST(FreedoomFaults, ASignalDuringWadputReplaceLeavesNoNewWadOrAWholeOne) {

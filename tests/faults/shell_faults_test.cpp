@@ -92,6 +92,8 @@ std::vector<WriteFault> write_faults(const std::string& iwad) {
          "Error writing file dir.txt.\n", ""},
         {"a map raw entry file over an older one", rawgen_exe(), {}, {{"MAP01.MAP", real.map_text}, {"MAP01.DRI", "older"}},
          "Error writing file MAP01.DRI.\n", "Y\n"},
+        {"a whole archive's tree, made new", wadout_exe(), {"-q", "-wtree", "-c", iwad}, {},
+         "Error writing file tree/maps/MAP01.MAP.\n", ""},
         {"a new WAD", wadput_exe(), {"-n", "b.txt", "new.wad"}, {{"MAP01.DRI", real.map_raw}, {"b.txt", "MAP01,*\r\n"}},
          "Error writing file new.wad.\n", ""},
     };

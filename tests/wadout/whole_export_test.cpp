@@ -133,9 +133,9 @@ TEST(WholeExport, APwadWithoutPlaypalTakesThePaletteFile) {
     const auto missing = run.run({"-wt", "-c", "a.wad"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.out, "Where is WADOUT.PAL?\nUse wadout doom.wad playpal, then rename to wadout.pal\n");
-    EXPECT_FALSE(run.dir.exists("t/MANIFEST.TXT"));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(run.dir / "t"), std::filesystem::directory_iterator()),
-              1);  // the sprites folder alone: no file, no temporary
+    // The tree's folder was the run's own: nothing of it is left, no temporary either.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(run.dir.path()), std::filesystem::directory_iterator()),
+              1);  // a.wad alone
     std::string palette = test_palette();
     palette[0] = '\x42';
     run.dir.write("wadout.pal", palette);
