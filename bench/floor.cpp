@@ -11,6 +11,14 @@
 //                       exclusive), SIZE bytes written (1 MiB a write), closed and
 //                       renamed over PATH
 //   m PATH              make a directory (one that is there already is fine)
+//   t PATH              make a folder that is not there as wadout -w does: under
+//                       a temporary name beside it (PATH[wadtools-PID-N]); the
+//                       n and s lines that follow write inside it
+//   s NAME              make a folder NAME inside the temporary folder
+//   n SIZE NAME         write NAME inside the temporary folder in place: created
+//                       exclusive, SIZE bytes written (1 MiB a write), closed
+//   T PATH              move the temporary folder onto PATH, the t line's (a
+//                       rename that replaces nothing)
 //
 // A path is the rest of its line, spaces included. Nothing is converted; the
 // bytes written are zeros.
@@ -23,6 +31,7 @@
 //                       with nothing waiting on anything
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,17 +104,25 @@ public:
         struct stat status;
         if (fstatat(AT_FDCWD, path.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 && errno != ENOENT)
             fail("cannot stat", path);
-        const std::string temporary = path + "[wadtools-" + std::to_string(pid_) + "-" + std::to_string(made_++) + "]";
-        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) fail("cannot create", temporary);
-        while (size > 0) {
-            const std::size_t count = size < static_cast<long long>(kBlock) ? static_cast<std::size_t>(size) : kBlock;
-            const ssize_t put = write(fd, block_, count);
-            if (put <= 0) fail("cannot write", path);
-            size -= put;
-        }
-        if (close(fd) != 0) fail("cannot close", temporary);
+        const std::string temporary = temporary_name(path);
+        write_new(temporary, size);
         if (rename(temporary.c_str(), path.c_str()) != 0) fail("cannot rename", temporary);
+    }
+
+    void stage_folder(const std::string& path) {
+        staged_ = path;
+        staged_temporary_ = temporary_name(path);
+        if (mkdir(staged_temporary_.c_str(), 0777) != 0) fail("cannot make directory", staged_temporary_);
+    }
+
+    void make_staged_directory(const std::string& name) { make_directory(staged_temporary_ + "/" + name); }
+
+    void write_staged(const std::string& name, long long size) { write_new(staged_temporary_ + "/" + name, size); }
+
+    void place_folder(const std::string& path) {
+        if (path != staged_) fail("no temporary folder for", path);
+        if (renameat2(AT_FDCWD, staged_temporary_.c_str(), AT_FDCWD, staged_.c_str(), RENAME_NOREPLACE) != 0)
+            fail("cannot rename", staged_temporary_);
     }
 
     void make_directory(const std::string& path) {
@@ -113,6 +130,23 @@ public:
     }
 
 private:
+    std::string temporary_name(const std::string& path) {
+        return path + "[wadtools-" + std::to_string(pid_) + "-" + std::to_string(made_++) + "]";
+    }
+
+    // Creates a file that is not there, writes it with size bytes, closes it.
+    void write_new(const std::string& path, long long size) {
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) fail("cannot create", path);
+        while (size > 0) {
+            const std::size_t count = size < static_cast<long long>(kBlock) ? static_cast<std::size_t>(size) : kBlock;
+            const ssize_t put = write(fd, block_, count);
+            if (put <= 0) fail("cannot write", path);
+            size -= put;
+        }
+        if (close(fd) != 0) fail("cannot close", path);
+    }
+
     void close_input() {
         if (input_ >= 0) close(input_);
         input_ = -1;
@@ -123,6 +157,8 @@ private:
     unsigned long long made_ = 0;
     int input_ = -1;
     std::string input_path_;
+    std::string staged_;            // the folder of the t line
+    std::string staged_temporary_;  // and its temporary name
 };
 
 void carry_out(Floor& floor, const std::string& line) {
@@ -135,6 +171,13 @@ void carry_out(Floor& floor, const std::string& line) {
         case 'r': floor.read_whole(rest); break;
         case 'o': floor.open_input(rest); break;
         case 'm': floor.make_directory(rest); break;
+        case 't': floor.stage_folder(rest); break;
+        case 's': floor.make_staged_directory(rest); break;
+        case 'T': floor.place_folder(rest); break;
+        case 'n':
+            if (std::sscanf(rest, "%lld %n", &first, &used) != 1) fail("bad plan line", line);
+            floor.write_staged(rest + used, first);
+            break;
         case 'p':
             if (std::sscanf(rest, "%lld %lld", &first, &second) != 2) fail("bad plan line", line);
             floor.read_at(first, second);

@@ -278,21 +278,23 @@ def manifest_files(manifest):
 
 
 def tree_out_plan(wad, tree, into, plan):
-    """wadout -w's floor: the archive's header and directory and the data of
-    every entry read (as positioned reads), the tree's folders made, and
-    every file of the real run's tree written with its size (the manifest
-    last, as the run renames it into place at the end)."""
+    """wadout -w's floor into a tree that is not there: the archive's header
+    and directory and the data of every entry read (as positioned reads), the
+    tree's folder made under a temporary name, its folders made and every
+    file of the real run's tree written in place inside it with its size (the
+    manifest last), and the folder moved onto its name."""
     _, entries = read_directory(wad)
     with open(wad, "rb") as f:
         _, count, where = struct.unpack("<4sii", f.read(12))
     lines = ["o " + wad, "p 0 12", "p %d %d" % (where, 16 * count)]
     lines += ["p %d %d" % (position, size) for position, size, _ in entries if size > 0]
-    lines.append("m " + into)
+    lines.append("t " + into)
     folders = sorted(name for name in os.listdir(tree) if os.path.isdir(os.path.join(tree, name)))
     for folder in folders:
-        lines.append("m " + os.path.join(into, folder))
-        lines += plan_writes(os.path.join(tree, folder), os.path.join(into, folder))
-    lines.append("w %d %s" % (os.path.getsize(os.path.join(tree, "MANIFEST.TXT")), os.path.join(into, "MANIFEST.TXT")))
+        lines.append("s " + folder)
+        lines += ["n %d %s" % (size, os.path.join(folder, name)) for name, size in files_of(os.path.join(tree, folder))]
+    lines.append("n %d MANIFEST.TXT" % os.path.getsize(os.path.join(tree, "MANIFEST.TXT")))
+    lines.append("T " + into)
     write_plan(plan, lines)
 
 
