@@ -12,7 +12,7 @@
 #include "common/ordered_jobs.h"
 #include "common/shown_text.h"
 #include "common/wad_directory.h"
-#include "wadout/archive_palette.h"
+#include "wadout/archive_lookups.h"
 #include "wadout/entry_dispatch.h"
 #include "wadout/entry_export.h"
 #include "wadout/entry_job.h"

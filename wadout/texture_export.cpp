@@ -9,6 +9,7 @@
 #include "common/shown_text.h"
 #include "common/texture_text.h"
 #include "common/wad_directory.h"
+#include "wadout/archive_lookups.h"
 
 namespace wad::wadout {
 
@@ -22,18 +23,11 @@ std::vector<std::uint8_t> entry_bytes(const ExportedEntry& entry, const WadEntry
     return bytes;
 }
 
-// The archive's PNAMES (the last of that name, as engines take it), when it
-// has one that lies inside it.
-std::optional<std::vector<std::uint8_t>> archive_pnames(const ExportedEntry& entry) {
+// The archive's PNAMES, for a texture entry's patch names.
+std::optional<std::vector<std::uint8_t>> pnames_of_archive(const ExportedEntry& entry) {
     const auto header = read_wad_header(entry.archive);
     if (!header) return std::nullopt;
-    static constexpr std::uint64_t kPnames = EntryName::key_of("PNAMES");
-    DirectoryWalk walk(entry.archive, *header);
-    std::optional<WadEntry> found;
-    while (const auto record = walk.next())
-        if (record->name.key() == kPnames) found = *record;
-    if (!found || entry_damage(*found, entry.archive.size(), entry.settings.wad_file)) return std::nullopt;
-    return entry_bytes(entry, *found);
+    return archive_pnames(entry.archive, *header);
 }
 
 }  // namespace
@@ -45,7 +39,7 @@ bool is_texture_text_entry(const std::string& entry_name) {
 bool export_texture_text(const ExportedEntry& entry) {
     const std::vector<std::uint8_t> bytes = entry_bytes(entry, entry.record);
     const std::optional<std::string> text =
-        entry.entry_name == "PNAMES" ? pnames_to_text(bytes) : texture_to_text(bytes, archive_pnames(entry));
+        entry.entry_name == "PNAMES" ? pnames_to_text(bytes) : texture_to_text(bytes, pnames_of_archive(entry));
     if (!text) return false;
     const OutputName name = name_output(entry);
     const std::string path = name.base + ".TXT";

@@ -27,7 +27,7 @@
 #include "common/texture_text.h"
 #include "common/platform.h"
 #include "common/wad_directory.h"
-#include "wadout/archive_palette.h"
+#include "wadout/archive_lookups.h"
 #include "wadout/entry_dispatch.h"
 #include "wadout/entry_export.h"
 #include "wadout/entry_selection.h"
@@ -211,7 +211,7 @@ public:
           palette_(settings.convert ? archive_palette(archive, header) : std::nullopt),
           archive_size_(archive.size()),
           walk_(archive, header) {
-        if (settings.convert) pnames_ = archive_pnames();
+        if (settings.convert) pnames_ = archive_pnames(archive, header);
     }
 
     // Writes the files and the manifest; true when an entry was damaged.
@@ -221,7 +221,6 @@ private:
     bool plan(std::vector<TreeJob>& window);
     bool plan_map(const WadEntry& marker);
     std::vector<std::uint8_t> read_entry(const WadEntry& entry);
-    std::optional<std::vector<std::uint8_t>> archive_pnames();
     void commit(const TreeJob& job, const TreeResult& result);
     void commit_entry(const TreeJob& job, const TreeResult& result);
     void line(const EntryName& name, const std::string& path) { manifest_->write_text(manifest_entry_line(name, path)); }
@@ -249,20 +248,6 @@ private:
     TreeNames names_;
     bool damaged_ = false;
 };
-
-std::optional<std::vector<std::uint8_t>> WholeExport::archive_pnames() {
-    static constexpr std::uint64_t kPnames = EntryName::key_of("PNAMES");
-    DirectoryWalk walk(archive_, header_);
-    std::optional<WadEntry> found;
-    while (true) {
-        walk.pass_over([](std::uint64_t key) { return key != kPnames; });
-        const auto entry = walk.next();
-        if (!entry) break;
-        if (entry->name.key() == kPnames) found = entry;
-    }
-    if (!found || entry_damage(*found, archive_size_, settings_.wad_file)) return std::nullopt;
-    return read_entry(*found);
-}
 
 std::vector<std::uint8_t> WholeExport::read_entry(const WadEntry& entry) {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max(entry.size, 0)));
