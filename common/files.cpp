@@ -494,6 +494,12 @@ void OutputFile::seek(std::int64_t offset) {
     if (::lseek(fd_.get(), static_cast<off_t>(offset), SEEK_SET) < 0) failed_ = true;
 }
 
+void OutputFile::truncate(std::int64_t size) {
+    // A failure marks the file, and close() reports it.
+    drain();
+    if (::ftruncate(fd_.get(), static_cast<off_t>(size)) != 0) failed_ = true;
+}
+
 void OutputFile::close() {
     if (fd_.get() < 0) return;
     const bool drained = drain();

@@ -218,6 +218,8 @@ public:
     void preallocate(std::int64_t offset, std::int64_t count);
     // Moves the write position (used to fill in a table written earlier).
     void seek(std::int64_t offset);
+    // Cuts the file to `size` bytes, after the buffered bytes are handed over.
+    void truncate(std::int64_t size);
 
     // Flushes and closes, and moves the file into place; a write that failed
     // on the way throws a Failure naming the file.

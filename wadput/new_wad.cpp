@@ -84,6 +84,9 @@ std::int64_t NewWad::append_rest(InputFile& from) {
 void NewWad::finish() {
     const std::int64_t records = work_.copy_to(file_);
     if (records > kLargestPosition) throw Failure(too_large_message(path_));
+    // Data written before a rewind may reach past the directory's end.
+    const std::int64_t end = data_end_ + records * static_cast<std::int64_t>(WadEntry::kSize);
+    if (furthest_ > end) file_.truncate(end);
     header_.entry_count = static_cast<std::int32_t>(records);
     header_.directory_position = static_cast<std::int32_t>(data_end_);
     std::uint8_t bytes[WadHeader::kSize];

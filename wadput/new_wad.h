@@ -67,6 +67,14 @@ public:
         data_end_ += static_cast<std::int64_t>(size);
     }
 
+    // Moves the end of the data back to an earlier data_end(): what is
+    // appended next is written over what followed it there (a map stored in
+    // pieces, then whole). The file still ends where finish() ends it.
+    void rewind_data(std::int64_t position) {
+        furthest_ = std::max(furthest_, data_end_);
+        file_.seek(position);
+        data_end_ = position;
+    }
     void add_record(const WadEntry& record) { work_.append(record); }
 
     // Appends the directory, completes the header and closes the file.
@@ -93,6 +101,7 @@ private:
     WorkFile work_;
     WadHeader header_;
     std::int64_t data_end_ = 0;
+    std::int64_t furthest_ = 0;  // the end of the data before a rewind, if any
 };
 
 // Entry data held in memory as pieces, written to the new WAD in order with

@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -152,11 +153,24 @@ private:
     // The map being read a section at a time, and its line.
     std::optional<rawgen::MapPieces> map_;
     Line map_line_;
-    // The sections of the map being stored, by slot, until its end.
-    std::array<std::vector<std::uint8_t>, kMapSlots> map_data_;
+    // The map being stored: its sections' records go into the new WAD as
+    // their pieces come, while the sections come in the order of their
+    // entries (as wadout writes them), so the data is where storing them
+    // all at the end would put it; their places are recorded at its end.
+    struct MapInWad {
+        std::int32_t start = 0;  // where its data begins
+        std::array<std::int32_t, kMapSlots> positions{};
+        std::array<std::int32_t, kMapSlots> lengths{};
+        std::size_t next_slot = 0;  // the slots before it are done
+    };
+    std::optional<MapInWad> map_in_wad_;
     std::size_t map_done_line_ = 0;  // a map stored whole after a section failed: its other jobs pass
     void store_map_whole(const Line& line);
     void store_map_end(const Line& line);
+    void store_map_piece(const Line& line, std::size_t slot, bool goes_on, std::span<const std::uint8_t> records);
+    // A map whose sections were stored in part is taken out of the new WAD
+    // again, to be stored whole.
+    void drop_stored_map();
     std::optional<BuildJob> next_map_job();
     std::vector<std::string> read_patch_names(const Line& line) const;
 };
@@ -429,13 +443,36 @@ void ManifestBuild::store_map_whole(const Line& line) {
     map_done_line_ = line.number;
 }
 
-void ManifestBuild::store_map_end(const Line& line) {
-    record(0, 0, line.parsed.name);
-    for (std::size_t slot = 0; slot < kMapSlots; ++slot) {
-        store_bytes(line, EntryName::from_text(kMapSectionFormats[slot].name), map_data_[slot].data(),
-                    map_data_[slot].size());
-        std::vector<std::uint8_t>().swap(map_data_[slot]);
+void ManifestBuild::drop_stored_map() {
+    if (map_in_wad_) wad_.rewind_data(map_in_wad_->start);
+    map_in_wad_.reset();
+}
+
+// A piece's records follow the section's records before them; a section
+// out of its entry's order, or one the new WAD has no room for, has the
+// whole text stored instead (which fails as storing it at the end would).
+void ManifestBuild::store_map_piece(const Line& line, std::size_t slot, bool goes_on,
+                                    std::span<const std::uint8_t> records) {
+    if (!map_in_wad_) map_in_wad_ = MapInWad{wad_.data_end()};
+    MapInWad& map = *map_in_wad_;
+    const bool in_order = goes_on ? slot + 1 == map.next_slot : slot >= map.next_slot;
+    if (!in_order || static_cast<std::int64_t>(records.size()) > wad_.room()) return store_map_whole(line);
+    for (; map.next_slot <= slot; ++map.next_slot) {
+        map.positions[map.next_slot] = wad_.data_end();
+        map.lengths[map.next_slot] = 0;
     }
+    wad_.append_buffered(records.data(), records.size());
+    map.lengths[slot] += static_cast<std::int32_t>(records.size());
+}
+
+void ManifestBuild::store_map_end(const Line& line) {
+    if (!map_in_wad_) map_in_wad_ = MapInWad{wad_.data_end()};
+    MapInWad& map = *map_in_wad_;
+    for (; map.next_slot < kMapSlots; ++map.next_slot) map.positions[map.next_slot] = wad_.data_end();
+    record(0, 0, line.parsed.name);
+    for (std::size_t slot = 0; slot < kMapSlots; ++slot)
+        record(map.positions[slot], map.lengths[slot], EntryName::from_text(kMapSectionFormats[slot].name));
+    map_in_wad_.reset();
 }
 
 void ManifestBuild::store_bytes(const Line& line, const EntryName& name, const std::uint8_t* data, std::size_t size) {
@@ -469,9 +506,7 @@ void ManifestBuild::commit_read(const BuildJob& job, const rawgen::ConversionRes
             if (map_done_line_ == line.number) return;
             const auto records = rawgen::piece_records(result, job.slot);
             if (!records) return store_map_whole(line);
-            if (!job.goes_on) map_data_[job.slot].clear();
-            map_data_[job.slot].insert(map_data_[job.slot].end(), records->begin(), records->end());
-            return;
+            return store_map_piece(line, job.slot, job.goes_on, *records);
         }
         case BuildJob::Store::map_end:
             if (map_done_line_ == line.number) return;
@@ -479,8 +514,8 @@ void ManifestBuild::commit_read(const BuildJob& job, const rawgen::ConversionRes
         case BuildJob::Store::converted:
             if (job.kind != rawgen::InputKind::Map) break;
             if (map_done_line_ == line.number) return;
-            // Sections taken before the text proved whole-only are dropped.
-            for (auto& data : map_data_) std::vector<std::uint8_t>().swap(data);
+            // Sections stored before the text proved whole-only are dropped.
+            drop_stored_map();
             break;
     }
     if (result.failure) fail(line, result.failure->message());

@@ -288,7 +288,17 @@ TEST(WadputBuildMode, MapTextsComeInPiecesAsRawgenMakesThemWhole) {
         if (result.status != 0) return std::nullopt;
         const ReadWad wad = read_wad_file(dir / "new.wad");
         Names sections;
-        for (std::size_t i = 1; i < wad.records.size(); ++i) sections.push_back(wad.data(wad.records[i]));
+        // The sections follow one another from the header on, and the file
+        // ends with the directory: nothing is left of a text stored in
+        // pieces, then whole.
+        std::int64_t end = 12;
+        for (std::size_t i = 1; i < wad.records.size(); ++i) {
+            sections.push_back(wad.data(wad.records[i]));
+            EXPECT_EQ(wad.records[i].position, end) << map_text.size() << ", entry " << i;
+            end += wad.records[i].size;
+        }
+        EXPECT_EQ(wad.directory_position, end) << map_text.size();
+        EXPECT_EQ(wad.bytes.size(), static_cast<std::size_t>(end) + 16 * wad.records.size()) << map_text.size();
         return sections;
     };
     const std::size_t vertexes_at = text.find("[VERTEXES]"), nodes_at = text.find("[NODES]");
@@ -296,7 +306,11 @@ TEST(WadputBuildMode, MapTextsComeInPiecesAsRawgenMakesThemWhole) {
                               text.substr(nodes_at);
     const std::string twice = text.substr(0, nodes_at) + text.substr(vertexes_at, nodes_at - vertexes_at) +
                               text.substr(nodes_at);
-    for (const std::string& variant : {text, "\xEF\xBB\xBF" + text, moved, twice, text.substr(0, text.find("[END]"))}) {
+    // THINGS again, empty, after the sections before NODES went into the new WAD.
+    const std::string twice_smaller = text.substr(0, nodes_at) + "[THINGS] FORMAT: X, Y, ANGLE, TYPE, ATTRIBUTES\r\n" +
+                                      text.substr(nodes_at);
+    for (const std::string& variant :
+         {text, "\xEF\xBB\xBF" + text, moved, twice, twice_smaller, text.substr(0, text.find("[END]"))}) {
         const auto expected = rawgen_of(variant);
         EXPECT_EQ(built_of(variant), expected) << variant.size();
     }
