@@ -1,6 +1,5 @@
 // The POSIX calls behind the platform layer: chdir, the sorted directory
-// listing, stat, renaming a file while keeping a mode, and the allocator's
-// reserve.
+// listing, stat, and renaming a file while keeping a mode.
 #include "common/platform.h"
 
 #include <cerrno>
@@ -11,10 +10,6 @@
 #include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace wad {
 
@@ -116,13 +111,6 @@ bool copy_mode(const std::string& from, const std::string& to) {
 
 bool rename_file(const std::string& from, const std::string& to) {
     return std::rename(from.c_str(), to.c_str()) == 0;
-}
-
-void keep_heap_small() {
-#if defined(__GLIBC__)
-    // A fixed threshold also fixes the top reserve at its default (128 KiB).
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-#endif
 }
 
 }  // namespace platform

@@ -43,14 +43,6 @@ bool copy_mode(const std::string& from, const std::string& to);
 // Replaces `to` by `from` in one step.
 bool rename_file(const std::string& from, const std::string& to);
 
-// Has the C library's allocator hand blocks of a quarter megabyte and more
-// back to the system when they are freed, and keep its fixed small reserve
-// at the top of each thread's heap: glibc otherwise raises both once the
-// first large block is freed, and every pool thread's heap then keeps what
-// its largest jobs took. For a run whose memory is to stay small; nothing
-// where the library has no such setting.
-void keep_heap_small();
-
 }  // namespace platform
 
 }  // namespace wad

@@ -557,8 +557,6 @@ void ManifestBuild::store_all(InputFile& manifest) {
     placeholder.identification = {kind_ == ArchiveKind::iwad ? std::uint8_t('I') : std::uint8_t('P'), 'W', 'A', 'D'};
     wad_.write_placeholder(placeholder);
     ManifestLines lines(manifest, manifest_path_);
-    // Each pool thread's heap would otherwise keep about what its largest jobs took.
-    platform::keep_heap_small();
     ComputePool pool(compute_threads(kMostComputeThreads));
     // The new WAD is never read as an input (it is refused by identity), so
     // the next window is read while this one is stored.
