@@ -98,9 +98,10 @@ struct BuildResult {
 };
 
 // The pool opens, reads and converts most files, so the thread that reads
-// the manifest and writes the new WAD is not left waiting on them; more
-// threads only add memory.
-constexpr unsigned kMostComputeThreads = 3;
+// the manifest and writes the new WAD is not left waiting on them. Each
+// thread's heap takes about half a megabyte: a fifth thread gained 3 % at
+// 10x for that.
+constexpr unsigned kMostComputeThreads = 4;
 // A window of lines: at most this many, and this many bytes read (a larger
 // file makes a window of its own).
 constexpr std::size_t kWindowLines = 32;
