@@ -102,8 +102,9 @@ struct BuildResult {
 // thread's heap takes about half a megabyte: a fifth thread gained 3 % at
 // 10x for that.
 constexpr unsigned kMostComputeThreads = 4;
-// A window of lines: at most this many, and this many bytes read (a larger
-// file makes a window of its own).
+// A window of lines: at most this many, and this many bytes read by the
+// run's thread (a map text's pieces; a larger file makes a window of its
+// own). A file read ahead is under 64 KiB and counts for nothing here.
 constexpr std::size_t kWindowLines = 32;
 constexpr std::size_t kWindowBytes = 1 << 18;
 
