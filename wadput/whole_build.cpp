@@ -307,7 +307,9 @@ std::optional<InputFile> read_ahead(const std::string& path, const std::vector<F
     auto file = InputFile::open_if_regular(path);
     if (!file || std::find(written.begin(), written.end(), file->identity()) != written.end()) return std::nullopt;
     file->read_first_block();
-    if (!file->contents()) return std::nullopt;
+    // A file that changed since it was opened is read again in its turn.
+    const auto contents = file->contents();
+    if (!contents || static_cast<std::int64_t>(contents->size()) != file->size()) return std::nullopt;
     return file;
 }
 
