@@ -2,10 +2,12 @@
 // window of jobs, a fixed pool of threads computes them (or the run's thread
 // does, on a single core), and the run's thread commits the results in the
 // order planned. A job is pure: bytes and settings in; bytes, console text
-// and an optional failure out; it opens no file, prints nothing and shares
-// nothing. Everything the user sees (claims, files created, writes, console
-// text) is done by the commit, on the run's thread, so a run on one core and
-// on many does the same things in the same order. Nothing else in the
+// and an optional failure out; it writes no file, prints nothing and shares
+// nothing (wadput's jobs may read an input file ahead of its turn, found a
+// regular file first, which changes nothing a user sees). Everything the
+// user sees (claims, files created, writes, console text) is done by the
+// commit, on the run's thread, so a run on one core and on many does the
+// same things in the same order. Nothing else in the
 // programs knows about threads.
 #pragma once
 
