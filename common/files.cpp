@@ -131,10 +131,6 @@ std::optional<InputFile> InputFile::open(const std::string& path, std::string* w
     return open_any(path, false, why);
 }
 
-std::optional<InputFile> InputFile::open_if_regular(const std::string& path, std::string* why) {
-    return open_any(path, true, why);
-}
-
 std::optional<InputFile> InputFile::open_to_take_whole(const std::string& path, std::string* why) {
     return open_any(path, true, why);
 }

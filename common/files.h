@@ -87,14 +87,9 @@ public:
     // it). `why`, when given, then receives the cause in a few words (empty
     // where the system's open failed).
     static std::optional<InputFile> open(const std::string& path, std::string* why = nullptr);
-    // Opens the file only when it is a regular file, found so before it is
-    // opened and opened without waiting, so that no FIFO or device is ever
-    // opened; nothing otherwise. For a thread working ahead of the one that
-    // uses the file, which opens any other file itself when its turn comes.
-    static std::optional<InputFile> open_if_regular(const std::string& path, std::string* why = nullptr);
     // Opens the file as open() does, for a reader that takes a small file
-    // whole: a small regular file gets a buffer of its size, as one opened
-    // ahead does, so that many held at once take little memory.
+    // whole (a thread reading ahead, too): a small regular file gets a
+    // buffer of its size, so that many held at once take little memory.
     static std::optional<InputFile> open_to_take_whole(const std::string& path, std::string* why = nullptr);
 
     // Reads the first block into the buffer. Where it holds the whole file,

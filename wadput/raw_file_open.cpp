@@ -9,7 +9,7 @@
 namespace wad::wadput {
 
 std::optional<InputFile> open_raw_file_ahead(const std::string& path, const std::vector<FileIdentity>& written) {
-    auto file = InputFile::open_if_regular(path);
+    auto file = InputFile::open_to_take_whole(path);
     if (!file) return std::nullopt;
     // A file the run writes is read as it stands when its turn comes.
     if (std::find(written.begin(), written.end(), file->identity()) != written.end()) return std::nullopt;

@@ -128,6 +128,8 @@ private:
     [[noreturn]] void fail(const Line& line, const std::string& why) const {
         throw Failure(format_text("%s, line %zu: %s", manifest_path_.c_str(), line.number, why.c_str()));
     }
+    // The whole file of the line, or the line's failure.
+    std::vector<std::uint8_t> read_whole(const Line& line, const std::string& path) const;
     // Reads the next lines' files into the window; false once the manifest is done.
     bool plan(ManifestLines& lines, std::vector<BuildJob>& window);
     // A job that reads its own file, for a file of a known kind other than
@@ -211,10 +213,19 @@ void ManifestBuild::survey(InputFile& manifest) {
     if (palette_.found != rawgen::PaletteRead::Read) palette_ = read_palette(directory_ + kPaletteFileName);
 }
 
+std::vector<std::uint8_t> ManifestBuild::read_whole(const Line& line, const std::string& path) const {
+    auto file = InputFile::open_to_take_whole(path);
+    if (!file) fail(line, format_text("can't open %s", path.c_str()));
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::int64_t>(file->size(), 0)));
+    if (file->read_at(bytes.data(), bytes.size(), 0) != static_cast<long>(bytes.size()))
+        fail(line, format_text("%s changed while it was read", path.c_str()));
+    return bytes;
+}
+
 // The patch names of the manifest's PNAMES: its text, or its entry's bytes.
 std::vector<std::string> ManifestBuild::read_patch_names(const Line& line) const {
     const std::string path = beside(line.parsed.path);
-    auto file = InputFile::open_if_regular(path);
+    auto file = InputFile::open_to_take_whole(path);
     if (!file) return {};
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::int64_t>(file->size(), 0)));
     if (file->read_at(bytes.data(), bytes.size(), 0) != static_cast<long>(bytes.size())) return {};
@@ -304,7 +315,7 @@ std::optional<BuildJob> ManifestBuild::job_ahead(const Line& line) const {
 // A job's own file, opened only where it is a regular file that the run
 // does not write, and read whole in one block; nothing otherwise.
 std::optional<InputFile> read_ahead(const std::string& path, const std::vector<FileIdentity>& written) {
-    auto file = InputFile::open_if_regular(path);
+    auto file = InputFile::open_to_take_whole(path);
     if (!file || std::find(written.begin(), written.end(), file->identity()) != written.end()) return std::nullopt;
     file->read_first_block();
     // A file that changed since it was opened is read again in its turn.
@@ -355,7 +366,7 @@ std::optional<BuildJob> ManifestBuild::read_job(Line line) {
     if (written.empty()) return job;
     const std::string path = beside(written);
     // Only a regular file is opened: a FIFO or device is never waited on.
-    auto file = InputFile::open_if_regular(path);
+    auto file = InputFile::open_to_take_whole(path);
     if (!file && platform::path_exists(path) && !platform::is_directory(path))
         fail(job.line, format_text("%s is not a regular file", path.c_str()));
     if (!file) fail(job.line, format_text("can't open %s", path.c_str()));
@@ -413,11 +424,7 @@ std::optional<BuildJob> ManifestBuild::next_map_job() {
         case rawgen::MapPieces::Next::whole: {
             // The whole text, read again from its start.
             job.store = BuildJob::Store::converted;
-            auto file = InputFile::open_if_regular(job.context.file_name);
-            if (!file) fail(job.line, format_text("can't open %s", job.context.file_name.c_str()));
-            job.bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(file->size(), 0)));
-            if (file->read_at(job.bytes.data(), job.bytes.size(), 0) != static_cast<long>(job.bytes.size()))
-                fail(job.line, format_text("%s changed while it was read", job.context.file_name.c_str()));
+            job.bytes = read_whole(job.line, job.context.file_name);
             break;
         }
     }
@@ -430,11 +437,7 @@ std::optional<BuildJob> ManifestBuild::next_map_job() {
 // rawgen would, and stored, or its failure is the run's.
 void ManifestBuild::store_map_whole(const Line& line) {
     const std::string path = beside(line.parsed.path);
-    auto file = InputFile::open_if_regular(path);
-    if (!file) fail(line, format_text("can't open %s", path.c_str()));
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::int64_t>(file->size(), 0)));
-    if (file->read_at(bytes.data(), bytes.size(), 0) != static_cast<long>(bytes.size()))
-        fail(line, format_text("%s changed while it was read", path.c_str()));
+    const std::vector<std::uint8_t> bytes = read_whole(line, path);
     rawgen::ConversionContext context;
     context.file_name = path;
     context.padded = false;

@@ -137,12 +137,12 @@ TEST(InputFileAhead, OnlyARegularFileIsOpened) {
     dir.write("f", "abc");
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
     ASSERT_EQ(mkdir((dir / "d").c_str(), 0700), 0);
-    auto file = InputFile::open_if_regular(dir / "f");
+    auto file = InputFile::open_to_take_whole(dir / "f");
     ASSERT_TRUE(file);
     EXPECT_EQ(file->size(), 3);
     EXPECT_EQ(file->path(), dir / "f");
     for (const std::string& other : {dir / "fifo", dir / "d", dir / "missing", std::string("/dev/null")})
-        EXPECT_FALSE(InputFile::open_if_regular(other)) << other;
+        EXPECT_FALSE(InputFile::open_to_take_whole(other)) << other;
 }
 
 // The first block read ahead, or on its turn by a reader that takes small
@@ -153,7 +153,8 @@ TEST(InputFileAhead, AFileReadWholeIsReadFromMemory) {
     ScratchDir dir;
     std::string bytes;
     for (int i = 0; i < 200000; ++i) bytes.push_back(static_cast<char>(i * 13 + i / 251));
-    for (const auto open : {&InputFile::open_if_regular, &InputFile::open_to_take_whole}) {
+    {
+        const auto open = &InputFile::open_to_take_whole;
         for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{600}, InputFile::kBlockSize - 1,
                                        InputFile::kBlockSize, InputFile::kBlockSize + 1, std::size_t{200000}}) {
             SCOPED_TRACE(size);
