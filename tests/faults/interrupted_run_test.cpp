@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -25,18 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Files = std::map<std::string, std::string>;
-
-Files files_in(const std::string& directory) {
-    Files files;
-    for (const auto& entry : fs::directory_iterator(directory))
-        if (entry.is_regular_file()) files[entry.path().filename().string()] = read_file(entry.path().string());
-    return files;
-}
-
-void put_files(const std::string& directory, const Files& files) {
-    for (const auto& [name, bytes] : files) write_file(directory + "/" + name, bytes);
-}
+using Files = FilesByName;
 
 // One program's run to be cut short: the files before it, the files a whole
 // run leaves and what it prints, and the pairs that go together.
@@ -208,13 +198,19 @@ TEST(FreedoomFaults, ASignalDuringARawgenWalkLeavesEachRawEntryFileOlderOrNewWho
     cut_short_everywhere(run, {}, 5);
 }
 
-// Every file under the directory, by its path relative to it.
+// A file's bytes in a few: its size and a hash, so that a whole tree's
+// states are compared without holding each one.
+std::string digest(const std::string& bytes) {
+    return std::to_string(bytes.size()) + ":" + std::to_string(std::hash<std::string>{}(bytes));
+}
+
+// The digest of every file under the directory, by its path relative to it.
 Files tree_files(const std::string& directory) {
     Files files;
     if (!fs::exists(directory)) return files;
     for (const auto& entry : fs::recursive_directory_iterator(directory))
         if (entry.is_regular_file())
-            files[fs::relative(entry.path(), directory).string()] = read_file(entry.path().string());
+            files[fs::relative(entry.path(), directory).string()] = digest(read_file(entry.path().string()));
     return files;
 }
 
@@ -252,8 +248,9 @@ TEST(FreedoomFaults, ASignalDuringAWholeTreeExportLeavesEachFolderOlderOrWhole) 
     for (const auto& [path, bytes] : complete)
         if (path.find('/') != std::string::npos) folders.insert(path.substr(0, path.find('/')));
 
-    // An older tree: its manifest and half its sprites (a picture with its
-    // .dgh); every other folder is the run's to make.
+    // An older tree (bytes, where the trees are digests): its manifest and
+    // half its sprites (a picture with its .dgh); every other folder is the
+    // run's to make.
     Files older = {{"MANIFEST.TXT", "older manifest\r\n"}};
     for (const auto& [name, bytes] : older_half(sprites, "")) older[name] = bytes;
     std::vector<std::pair<std::string, std::string>> pairs;
@@ -296,7 +293,7 @@ TEST(FreedoomFaults, ASignalDuringAWholeTreeExportLeavesEachFolderOlderOrWhole) 
                         EXPECT_EQ(signal, SIGKILL) << path << " left behind";
                         continue;
                     }
-                    const bool was_older = older.count(path) && older.at(path) == bytes;
+                    const bool was_older = older.count(path) && digest(older.at(path)) == bytes;
                     const bool is_new = complete.count(path) && complete.at(path) == bytes;
                     EXPECT_TRUE(was_older || is_new) << path << " is neither older nor new";
                 }
@@ -312,8 +309,8 @@ TEST(FreedoomFaults, ASignalDuringAWholeTreeExportLeavesEachFolderOlderOrWhole) 
                 }
                 if (signal == SIGKILL) continue;
                 for (const auto& [first, second] : pairs) {
-                    const bool first_older = now.at(first) == older.at(first);
-                    const bool second_older = now.at(second) == older.at(second);
+                    const bool first_older = now.at(first) == digest(older.at(first));
+                    const bool second_older = now.at(second) == digest(older.at(second));
                     EXPECT_EQ(first_older, second_older) << first << " and " << second;
                 }
             }

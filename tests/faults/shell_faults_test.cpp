@@ -29,14 +29,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Files = std::map<std::string, std::string>;
-
-Files files_in(const std::string& directory) {
-    Files files;
-    for (const auto& entry : fs::directory_iterator(directory))
-        files[entry.path().filename().string()] = entry.is_regular_file() ? read_file(entry.path().string()) : "";
-    return files;
-}
+using Files = FilesByName;
 
 std::string last_line(const std::string& out) {
     const std::size_t end = out.empty() ? 0 : out.size() - 1;
@@ -97,10 +90,6 @@ std::vector<WriteFault> write_faults(const std::string& iwad) {
         {"a new WAD", wadput_exe(), {"-n", "b.txt", "new.wad"}, {{"MAP01.DRI", real.map_raw}, {"b.txt", "MAP01,*\r\n"}},
          "Error writing file new.wad.\n", ""},
     };
-}
-
-void put_files(const std::string& directory, const Files& files) {
-    for (const auto& [name, bytes] : files) write_file(directory + "/" + name, bytes);
 }
 
 // After the fault: the message, status 1, every file as it was and nothing

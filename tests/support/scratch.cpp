@@ -64,6 +64,17 @@ bool file_exists(const std::string& path) {
     return lstat(path.c_str(), &info) == 0;
 }
 
+FilesByName files_in(const std::string& directory) {
+    FilesByName files;
+    for (const auto& entry : fs::directory_iterator(directory))
+        files[entry.path().filename().string()] = entry.is_regular_file() ? read_file(entry.path().string()) : "";
+    return files;
+}
+
+void put_files(const std::string& directory, const FilesByName& files) {
+    for (const auto& [name, bytes] : files) write_file(directory + "/" + name, bytes);
+}
+
 std::string u16le(unsigned value) {
     return {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,12 @@ private:
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
+
+// What a directory holds, by name: each file's bytes, and "" for anything
+// else (a folder, a FIFO); and the files written back.
+using FilesByName = std::map<std::string, std::string>;
+FilesByName files_in(const std::string& directory);
+void put_files(const std::string& directory, const FilesByName& files);
 
 // Little-endian helpers for building fixtures.
 std::string u16le(unsigned value);
