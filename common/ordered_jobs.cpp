@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <system_error>
 
+#include "common/signal_cleanup.h"
+
 namespace wad {
 
 unsigned compute_threads(unsigned limit) {
@@ -19,6 +21,9 @@ unsigned compute_threads(unsigned limit) {
 
 ComputePool::ComputePool(unsigned threads) {
     threads_.reserve(threads);
+    // The threads start holding the ending signals back: their handler runs
+    // on the run's thread, never beside its commits.
+    const EndingSignalsHeld held;
     try {
         for (unsigned i = 0; i < threads; ++i)
             threads_.emplace_back([this](std::stop_token stop) { work(stop); });

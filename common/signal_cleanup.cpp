@@ -99,6 +99,15 @@ void prepare_signals() {
 
 bool run_ending_by_signal() { return table.ending.load(); }
 
+EndingSignalsHeld::EndingSignalsHeld() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int number : kEndingSignals) sigaddset(&ending, number);
+    pthread_sigmask(SIG_BLOCK, &ending, &before_);
+}
+
+EndingSignalsHeld::~EndingSignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+
 SignalCleanup::SignalCleanup(const std::string& path, std::size_t target_length, Removal removal) {
     if (path.size() >= PATH_MAX || target_length > path.size()) return;
     for (int slot = 0; slot < kSlots; ++slot) {

@@ -7,6 +7,7 @@
 // handler reads without taking a lock or allocating.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <string>
 
@@ -54,6 +55,22 @@ public:
 
 private:
     int slot_ = -1;
+};
+
+// While one lives, the thread that made it holds SIGINT, SIGTERM and SIGHUP
+// back; threads it starts meanwhile hold them back for good. The compute
+// pool's threads start so: a signal's handler then runs on the run's own
+// thread, between two of its steps, and never beside a step that makes,
+// writes or moves a file.
+class EndingSignalsHeld {
+public:
+    EndingSignalsHeld();
+    ~EndingSignalsHeld();
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+private:
+    sigset_t before_;  // the thread's mask before
 };
 
 // True once a signal has begun to end the run: what fails from then on
