@@ -14,8 +14,9 @@ namespace wad {
 
 namespace {
 
-// The programs make folders of files inside the tree's folder: two levels;
-// anything deeper stays (it is not theirs).
+// How deep removal goes: a staged tree holds folders of files (two levels
+// below it), and one more is allowed; anything deeper stays (not the
+// programs').
 constexpr int kDeepest = 3;
 
 // Removes what the open folder holds; true when it was all removed.

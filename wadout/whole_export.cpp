@@ -25,7 +25,6 @@
 #include "common/midi_file.h"
 #include "common/ordered_jobs.h"
 #include "common/texture_text.h"
-#include "common/platform.h"
 #include "common/wad_directory.h"
 #include "wadout/archive_lookups.h"
 #include "wadout/entry_dispatch.h"
@@ -368,62 +367,52 @@ std::string WholeExport::write_file(TreeFolder folder, const std::string& relati
 void WholeExport::commit_entry(const TreeJob& job, const TreeResult& result) {
     using Writer = TreeResult::Writer;
     const std::string relative_stem = names_.stem(result.folder, job.record.name);
+    // The file's extension and bytes: the entry's own for a raw file, else
+    // what compute made (an image still to be encoded is encoded here).
     std::string extension = ".DRI";
-    const std::vector<std::uint8_t>* file = &result.file;
+    std::span<const std::uint8_t> bytes = result.file;
     std::vector<std::uint8_t> encoded;
-    if (result.writer == Writer::picture || result.writer == Writer::flat) {
-        extension = image_file_name(settings_, "");
-        if (result.image) {
-            // The first image of a run without PLAYPAL reads wadout.pal: a
-            // missing or short one fails before its files are created.
-            if (!palette_) palette_ = read_palette_file();
-            encoded = encode_image_file(settings_, *result.image, *palette_,
-                                        result.writer == Writer::picture ? std::optional(result.offsets) : std::nullopt);
-            file = &encoded;
-        }
-    }
     switch (result.writer) {
-        case Writer::text: {
-            extension = ".TXT";
-            const std::string path = write_file(result.folder, relative_stem + extension, result.file);
-            if (!settings_.quiet) console_.print("Wrote %ld bytes to %s.\n", static_cast<long>(result.file.size()), path.c_str());
-            break;
-        }
-        case Writer::raw:
-        case Writer::music: {
+        case Writer::raw: bytes = job.bytes; break;
+        case Writer::music:
             // A standard MIDI file is one whatever its entry's name; one that
             // does not read stays .MUS, stored as it is by the build.
-            if (result.writer == Writer::music)
-                extension = read_midi_file(job.bytes).file ? ".MID" : ".MUS";
-            const std::string path = write_file(result.folder, relative_stem + extension, job.bytes);
-            if (!settings_.quiet)
-                console_.print("Wrote %ld bytes to %s.\n", static_cast<long>(job.bytes.size()), path.c_str());
+            extension = read_midi_file(job.bytes).file ? ".MID" : ".MUS";
+            bytes = job.bytes;
             break;
-        }
-        case Writer::sound: {
-            extension = ".WAV";
-            const std::string path = write_file(result.folder, relative_stem + extension, result.file);
-            if (!settings_.quiet) console_.print("Wrote %ld bytes to %s\n", static_cast<long>(result.file.size()), path.c_str());
-            break;
-        }
+        case Writer::text: extension = ".TXT"; break;
+        case Writer::sound: extension = ".WAV"; break;
         case Writer::picture:
-        case Writer::flat: {
-            // The image file is created first, then the picture header file;
-            // neither replaces an older one until both are complete.
-            OutputFile image = folders_.create(result.folder, relative_stem + extension, "Can't create output file %s");
-            const std::string path = image.path();
-            if (result.writer == Writer::picture) {
-                OutputFile header_file = folders_.create(result.folder, relative_stem + ".dgh", "Can't create output file %s");
-                OutputFile::replace_together(image, header_file);
-                header_file.write_text(picture_header_line(result.size, result.offsets));
-                header_file.close();
+        case Writer::flat:
+            extension = image_file_name(settings_, "");
+            if (result.image) {
+                // The first image of a run without PLAYPAL reads wadout.pal: a
+                // missing or short one fails before its files are created.
+                if (!palette_) palette_ = read_palette_file();
+                encoded = encode_image_file(settings_, *result.image, *palette_,
+                                            result.writer == Writer::picture ? std::optional(result.offsets) : std::nullopt);
+                bytes = encoded;
             }
-            image.write(file->data(), file->size());
-            image.close();
-            if (!settings_.quiet) console_.print("Wrote %ld bytes to %s.\n", static_cast<long>(file->size()), path.c_str());
             break;
-        }
     }
+    std::string path;
+    if (result.writer == Writer::picture) {
+        // The image file is created first, then the picture header file;
+        // neither replaces an older one until both are complete.
+        OutputFile image = folders_.create(result.folder, relative_stem + extension, "Can't create output file %s");
+        path = image.path();
+        OutputFile header_file = folders_.create(result.folder, relative_stem + ".dgh", "Can't create output file %s");
+        OutputFile::replace_together(image, header_file);
+        header_file.write_text(picture_header_line(result.size, result.offsets));
+        header_file.close();
+        image.write(bytes.data(), bytes.size());
+        image.close();
+    } else {
+        path = write_file(result.folder, relative_stem + extension, bytes);
+    }
+    if (!settings_.quiet)
+        console_.print(result.writer == Writer::sound ? "Wrote %ld bytes to %s\n" : "Wrote %ld bytes to %s.\n",
+                       static_cast<long>(bytes.size()), path.c_str());
     line(job.record.name, relative_stem + extension);
 }
 
